@@ -3,6 +3,7 @@
 
 #include "runtime/d3d9/d3d9caps.h"
 #include "runtime/d3d9/d3d9types.h"
+#include "runtime/d3d9/d3d9vertextypes.h"
 
 #define D3D_SDK_VERSION 32
 
@@ -11,6 +12,10 @@ struct IDirect3DDevice9;
 struct IDirect3DSurface9;
 struct IDirect3DBaseTexture9;
 struct IDirect3DTexture9;
+struct IDirect3DVolumeTexture9;
+struct IDirect3DVertexDeclaration9;
+struct IDirect3DVertexBuffer9;
+struct IDirect3DIndexBuffer9;
 
 struct IDirect3DResource9 : IUnknown {
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
@@ -33,6 +38,51 @@ struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
   virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect,
                            DWORD flags) = 0;
   virtual HRESULT UnlockRect(UINT level) = 0;
+};
+
+struct D3DVOLUME_DESC {
+  D3DFORMAT Format;
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Width;
+  UINT Height;
+  UINT Depth;
+};
+
+struct D3DLOCKED_BOX {
+  INT_PTR RowPitch;
+  INT_PTR SlicePitch;
+  void* pBits;
+};
+
+struct D3DBOX {
+  UINT Left, Top, Right, Bottom, Front, Back;
+};
+
+struct IDirect3DVolumeTexture9 : IDirect3DBaseTexture9 {
+  virtual HRESULT GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) = 0;
+  virtual HRESULT LockBox(UINT level, D3DLOCKED_BOX* lockedVolume, const D3DBOX* box,
+                          DWORD flags) = 0;
+  virtual HRESULT UnlockBox(UINT level) = 0;
+};
+
+struct IDirect3DVertexDeclaration9 : IUnknown {
+  virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+  // With null elements, only the count (the end marker included) is returned.
+  virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* numElements) = 0;
+};
+
+struct IDirect3DVertexBuffer9 : IDirect3DResource9 {
+  virtual HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
+};
+
+struct IDirect3DIndexBuffer9 : IDirect3DResource9 {
+  virtual HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
 };
 
 struct IDirect3DDevice9 : IUnknown {
@@ -65,9 +115,32 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect,
                                 IDirect3DSurface9* destinationSurface, const POINT* destPoint) = 0;
   virtual HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destSurface) = 0;
+  virtual HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels,
+                                      DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DVolumeTexture9** texture, HANDLE* sharedHandle) = 0;
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
   virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
   virtual void SetCursorPosition(int x, int y, DWORD flags) = 0;
+  virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* vertexElements,
+                                          IDirect3DVertexDeclaration9** declaration) = 0;
+  virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+  virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) = 0;
+  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                     IDirect3DVertexBuffer9** vertexBuffer,
+                                     HANDLE* sharedHandle) = 0;
+  virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) = 0;
+  virtual HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData,
+                                  UINT offsetInBytes, UINT stride) = 0;
+  virtual HRESULT GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9** streamData,
+                                  UINT* offsetInBytes, UINT* stride) = 0;
+  virtual HRESULT SetIndices(IDirect3DIndexBuffer9* indexData) = 0;
+  virtual HRESULT GetIndices(IDirect3DIndexBuffer9** indexData) = 0;
+  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
+                                UINT primitiveCount) = 0;
+  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex,
+                                       UINT minVertexIndex, UINT numVertices, UINT startIndex,
+                                       UINT primCount) = 0;
 };
 
 struct IDirect3D9 : IUnknown {
@@ -84,5 +157,9 @@ typedef IDirect3DDevice9* LPDIRECT3DDEVICE9;
 typedef IDirect3DSurface9* LPDIRECT3DSURFACE9;
 typedef IDirect3DBaseTexture9* LPDIRECT3DBASETEXTURE9;
 typedef IDirect3DTexture9* LPDIRECT3DTEXTURE9;
+typedef IDirect3DVolumeTexture9* LPDIRECT3DVOLUMETEXTURE9;
+typedef IDirect3DVertexDeclaration9* LPDIRECT3DVERTEXDECLARATION9;
+typedef IDirect3DVertexBuffer9* LPDIRECT3DVERTEXBUFFER9;
+typedef IDirect3DIndexBuffer9* LPDIRECT3DINDEXBUFFER9;
 
 IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion);

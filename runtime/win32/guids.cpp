@@ -1,3 +1,0 @@
-#include "runtime/win32/windows.h"
-
-const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

@@ -15,7 +15,16 @@ namespace {
 const int kAcquireTries = 4;
 }  // namespace
 
-HRESULT AcquireAfterInputLost(IDirectInputDevice8* device) {
+bool AcquireOrWaitForFront(IDirectInputDevice8* device) {
+  HRESULT hr = device->Acquire();
+  return SUCCEEDED(hr) || hr == DIERR_OTHERAPPHASPRIO;
+}
+
+bool CanReacquireAfter(HRESULT readStatus) {
+  return readStatus == DIERR_INPUTLOST || readStatus == DIERR_NOTACQUIRED;
+}
+
+HRESULT Reacquire(IDirectInputDevice8* device) {
   HRESULT hr = device->Acquire();
   for (int i = 1; i < kAcquireTries && hr == DIERR_INPUTLOST; ++i) hr = device->Acquire();
   return hr;
@@ -51,7 +60,7 @@ HRESULT KeyboardDevice::Init() {
     ReportError("Unable to set keyboard cooperative level");
     return E_FAIL;
   }
-  if (FAILED(device->Acquire())) {
+  if (!AcquireOrWaitForFront(device)) {
     ReportError("Unable to acquire the keyboard");
     return E_FAIL;
   }
@@ -64,8 +73,8 @@ int KeyboardDevice::IsKeyDown(int keyCode) {
   if (!acquired || !device || keyCode < 0 || keyCode > 255) return 0;
   HRESULT hr = device->GetDeviceState(sizeof keyState, keyState);
   if (FAILED(hr)) {
-    if (hr != DIERR_INPUTLOST) return 0;
-    if (FAILED(AcquireAfterInputLost(device))) return 0;
+    if (!CanReacquireAfter(hr)) return 0;
+    if (FAILED(Reacquire(device))) return 0;
     device->GetDeviceState(sizeof keyState, keyState);
   }
   return (keyState[keyCode] & 0x80) ? 1 : 0;

@@ -47,7 +47,7 @@ HRESULT MouseDevice::Init() {
     ReportError("Unable to set the cooperative level for the mouse");
     return E_FAIL;
   }
-  if (FAILED(device->Acquire())) {
+  if (!AcquireOrWaitForFront(device)) {
     ReportError("Unable to acquire mouse");
     return E_FAIL;
   }
@@ -68,9 +68,8 @@ void MouseDevice::Poll() {
   if (SUCCEEDED(hr)) return;
   // A failed read must not move the cursor by stale motion.
   mouseState.lX = mouseState.lY = mouseState.lZ = 0;
-  if (hr != DIERR_INPUTLOST) return;
-  if (SUCCEEDED(AcquireAfterInputLost(device)))
-    device->GetDeviceState(sizeof mouseState, &mouseState);
+  if (!CanReacquireAfter(hr)) return;
+  if (SUCCEEDED(Reacquire(device))) device->GetDeviceState(sizeof mouseState, &mouseState);
 }
 
 void MouseDevice::UpdatePosition() {

@@ -95,8 +95,8 @@ TEST(FailureMessages, TheMenuSetUpReportsEachFailureAndGoesOnWhereItCan) {
        [](TestEnvironment&) { g_mainWindow = reinterpret_cast<HWND>(&g_mainWindow); },
        Concat({Reported("Unable to set keyboard cooperative level"), keyboard, inputDevice}),
        E_FAIL},
-      {"another window has the focus", [](TestEnvironment& env) { env.host.LoseFocus(); },
-       Concat({Reported("Unable to acquire the keyboard"), keyboard, inputDevice}), E_FAIL},
+      // Devices refused only because another window is in front are taken later.
+      {"another window has the focus", [](TestEnvironment& env) { env.host.LoseFocus(); }, {}, 1},
       {"the system has no keyboard",
        [](TestEnvironment& env) { env.host.SetInputDevicesAttached(false, true); },
        Concat({Reported("Failed to create key device"), keyboard, inputDevice}), E_FAIL},
@@ -109,7 +109,8 @@ TEST(FailureMessages, TheMenuSetUpReportsEachFailureAndGoesOnWhereItCan) {
            if (g_keyboard.acquired && !g_mouse.acquired) env.host.LoseFocus();
          });
        },
-       Concat({Reported("Unable to acquire mouse"), mouse, inputDevice}), E_FAIL},
+       {},
+       1},
       {"the machine has no fonts",
        TakeTheFontsAway,
        {"Impossibile caricare il font necessario", "\n"},

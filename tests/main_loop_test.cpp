@@ -4,6 +4,10 @@
 #include "app/intro_menu.h"
 #include "app/main_loop.h"
 #include "app/window_proc.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "overlay/image_button.h"
+#include "overlay/text_font.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -171,6 +175,46 @@ TEST(ProgramRun, AStreamOfMessagesHoldsThePhasesBack) {
   EXPECT_EQ(RunProgram(env), 0);
   // The close came after the fifty moves: one message per iteration, no tick in between.
   EXPECT_EQ(env.host.PresentCount(), 2);
+}
+
+// A click on another window during the logo: the input set up behind that window is taken
+// when ours comes back to the front, and the whole menu works from then on.
+TEST(ProgramRun, InputSetUpBehindAnotherWindowIsTakenWhenTheWindowComesToTheFront) {
+  TestEnvironment env;
+  env.host.AnswerMessageBoxes({1});
+  env.host.SetStepPerPresent(100);
+  int menuFrames = 0;
+  bool setUpWhileBehind = false, capturedWhileBehind = true;
+  env.host.SetPresentHook([&](int frame) {
+    if (frame == 5) env.host.LoseFocus();
+    if (g_introReleased) env.host.RequestClose();
+    if (g_logoActive || g_startChosen) return;
+    switch (++menuFrames) {
+      case 3:
+        setUpWhileBehind = g_startButton.sprite && g_exitButton.sprite && g_mouse.cursorTexture &&
+                           g_textFont && g_keyboard.acquired && g_mouse.acquired;
+        capturedWhileBehind = env.host.MouseCaptured();
+        env.host.MoveMouse(300, 300);  // not ours to read yet
+        env.host.GainFocus();
+        break;
+      case 5:
+        env.host.MoveMouse(300, 300);
+        break;
+      case 6:
+        env.host.PressButton(0);
+        break;
+      case 50:
+        g_startChosen = true;  // the click never counted: leave the menu so that the run ends
+        break;
+    }
+  });
+  EXPECT_EQ(RunProgram(env), 0);
+  EXPECT_TRUE(setUpWhileBehind) << env.DebugText();
+  EXPECT_FALSE(capturedWhileBehind);
+  EXPECT_TRUE(g_startChosen);
+  EXPECT_EQ(menuFrames, 7);  // the press made after the sixth frame starts in the seventh
+  EXPECT_EQ(env.DebugText().find("ERROR"), std::string::npos) << env.DebugText();
+  ember::test::ReleaseInputDevices();
 }
 
 TEST(ProgramRun, EscapeInTheLogoEndsTheProcessWithStatusZero) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/host/desktop_scale.h"
 #include "runtime/host/signal_watch.h"
+#include "runtime/host/x11_desktop.h"
 #include "runtime/host/x11_screen.h"
 
 namespace ember::host {
@@ -99,6 +101,9 @@ bool SdlHost::StartVideo() {
     return false;
   }
   videoStarted_ = true;
+  // SDL scales for the desktop on Wayland (the window's size is in points there); on X11 the
+  // host does it, from what the desktop publishes.
+  if (std::strcmp(VideoDriver(), "x11") == 0) scale_ = X11DesktopScale();
   return true;
 }
 
@@ -127,10 +132,11 @@ void SdlHost::TranslatePendingEvents() {
         break;
       case SDL_MOUSEMOTION:
         out.type = EventType::MouseMotion;
+        // Relative motion stays in the pointer's own units, as DirectInput's mickeys do.
         out.dx = e.motion.xrel;
         out.dy = e.motion.yrel;
-        out.x = e.motion.x;
-        out.y = e.motion.y;
+        out.x = ToProgramPixels(e.motion.x, scale_);
+        out.y = ToProgramPixels(e.motion.y, scale_);
         Deliver(out);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -138,8 +144,8 @@ void SdlHost::TranslatePendingEvents() {
         out.type =
             e.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseButtonDown : EventType::MouseButtonUp;
         out.button = ButtonIndex(e.button.button);
-        out.x = e.button.x;
-        out.y = e.button.y;
+        out.x = ToProgramPixels(e.button.x, scale_);
+        out.y = ToProgramPixels(e.button.y, scale_);
         if (out.button >= 0) Deliver(out);
         break;
       case SDL_QUIT:
@@ -187,7 +193,11 @@ int SdlHost::ShowMessageBox(const MessageBoxRequest& request) {
   data.numbuttons = count;
   data.buttons = buttons;
   int chosen = -1;
-  if (!StartVideo() || SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) {
+  const bool shown = StartVideo() && SDL_ShowMessageBox(&data, &chosen) == 0 && chosen >= 0;
+  // Windows gives the focus back to the owner when its box closes; without a window manager
+  // nobody would.
+  if (shown && data.window && !X11WindowManagerRunning(window_)) FocusX11Window(window_);
+  if (!shown) {
     // No dialog could be shown (no display): answer as Escape would, and say so on one line.
     int fallback = count - 1;
     std::string text = request.textUtf8;
@@ -208,8 +218,9 @@ bool SdlHost::OpenWindow(const char* titleUtf8, const Rect& outer) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  window_ = SDL_CreateWindow(titleUtf8, outer.x, outer.y, outer.w > 0 ? outer.w : 1,
-                             outer.h > 0 ? outer.h : 1,
+  const int w = ToScreenPixels(outer.w, scale_), h = ToScreenPixels(outer.h, scale_);
+  window_ = SDL_CreateWindow(titleUtf8, ToScreenPixels(outer.x, scale_),
+                             ToScreenPixels(outer.y, scale_), w > 0 ? w : 1, h > 0 ? h : 1,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::fprintf(stderr, "emberlab: cannot create the window: %s\n", SDL_GetError());
@@ -237,6 +248,9 @@ void SdlHost::ShowWindow(bool visible) {
   // rectangle that was asked for.
   SDL_PumpEvents();
   SetOuterRect(outer);
+  // Without a window manager nobody gives the new window the keyboard; Windows gives it to the
+  // window a program shows.
+  if (!X11WindowManagerRunning(window_)) FocusX11Window(window_);
 }
 
 void SdlHost::SetWindowIcon(int width, int height, const uint32_t* argb) {
@@ -251,6 +265,10 @@ void SdlHost::SetWindowIcon(int width, int height, const uint32_t* argb) {
 void SdlHost::FrameBorders(int& left, int& top, int& right, int& bottom) {
   left = top = right = bottom = 0;
   if (window_ && !fullscreen_) SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+  left = ToProgramPixels(left, scale_);
+  top = ToProgramPixels(top, scale_);
+  right = ToProgramPixels(right, scale_);
+  bottom = ToProgramPixels(bottom, scale_);
 }
 
 Rect SdlHost::ClientRect() {
@@ -258,7 +276,8 @@ Rect SdlHost::ClientRect() {
   if (!window_) return r;
   SDL_GetWindowPosition(window_, &r.x, &r.y);
   SDL_GetWindowSize(window_, &r.w, &r.h);
-  return r;
+  return Rect{ToProgramPixels(r.x, scale_), ToProgramPixels(r.y, scale_),
+              ToProgramPixels(r.w, scale_), ToProgramPixels(r.h, scale_)};
 }
 
 Rect SdlHost::OuterRect() {
@@ -274,8 +293,11 @@ void SdlHost::SetOuterRect(const Rect& outer) {
   FrameBorders(left, top, right, bottom);
   int w = outer.w - left - right;
   int h = outer.h - top - bottom;
+  w = ToScreenPixels(w, scale_);
+  h = ToScreenPixels(h, scale_);
   SDL_SetWindowSize(window_, w > 1 ? w : 1, h > 1 ? h : 1);
-  SDL_SetWindowPosition(window_, outer.x + left, outer.y + top);
+  SDL_SetWindowPosition(window_, ToScreenPixels(outer.x + left, scale_),
+                        ToScreenPixels(outer.y + top, scale_));
   SDL_PumpEvents();
 }
 
@@ -283,15 +305,24 @@ void SdlHost::SetFullscreen(bool fullscreen) {
   if (!window_ || fullscreen == fullscreen_) return;
   SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   fullscreen_ = fullscreen;
+  // SDL asks the window manager for full screen; where none runs, the window stays where it
+  // was while SDL reports it full screen, so the picture would be cut.
+  if (fullscreen && !X11WindowManagerRunning(window_)) CoverX11Screen(window_, ScreenBounds());
   SDL_PumpEvents();
 }
 
-Rect SdlHost::DesktopBounds() {
+Rect SdlHost::ScreenBounds() {
   Rect r{0, 0, 1024, 768};
   if (!StartVideo()) return r;
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) == 0) r = Rect{bounds.x, bounds.y, bounds.w, bounds.h};
   return r;
+}
+
+Rect SdlHost::DesktopBounds() {
+  const Rect screen = ScreenBounds();
+  return Rect{ToProgramPixels(screen.x, scale_), ToProgramPixels(screen.y, scale_),
+              ToProgramPixels(screen.w, scale_), ToProgramPixels(screen.h, scale_)};
 }
 
 int SdlHost::DesktopRefreshRate() {
@@ -302,19 +333,13 @@ int SdlHost::DesktopRefreshRate() {
 }
 
 int SdlHost::DotsPerInch() {
-  // The logical resolution Windows reports is 96 at 100 % scale; a HiDPI screen scales it.
-  int dpi = 96;
-  if (window_) {
-    int points = 0, pixels = 0, unused = 0;
-    SDL_GetWindowSize(window_, &points, &unused);
-    SDL_GL_GetDrawableSize(window_, &pixels, &unused);
-    if (points > 0 && pixels > points) dpi = int(std::lround(96.0 * pixels / points));
-  }
-  return dpi;
+  // What Windows tells a program that declares no DPI awareness, whatever the desktop's scale:
+  // the program's pixels are scaled as a whole, its text with them.
+  return 96;
 }
 
 bool SdlHost::CaptureScreen(const Rect& area, uint32_t* argb, int pitch) {
-  return CaptureX11Screen(window_, area, argb, pitch);
+  return CaptureX11Screen(window_, area, scale_, argb, pitch);
 }
 
 const char* SdlHost::ScreenCaptureSource() {

@@ -52,6 +52,8 @@ class SdlHost : public Host {
 
  private:
   void FrameBorders(int& left, int& top, int& right, int& bottom);
+  // The first display's bounds in screen pixels.
+  Rect ScreenBounds();
   void TranslatePendingEvents();
 
   bool videoStarted_ = false;
@@ -59,6 +61,8 @@ class SdlHost : public Host {
   bool shutDown_ = false;
   bool fullscreen_ = false;
   bool captured_ = false;
+  // Screen pixels per program pixel, where the host rather than SDL scales for the desktop.
+  double scale_ = 1.0;
   SDL_Window* window_ = nullptr;
   void* glContext_ = nullptr;
 };

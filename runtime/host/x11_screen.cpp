@@ -3,33 +3,19 @@
 // Xlib's macros (None, Bool, Status...) collide with everything else.
 #include "runtime/host/x11_screen.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "runtime/host/desktop_scale.h"
+#include "runtime/host/x11_window.h"
 
 namespace ember::host {
 
 namespace {
-
-int g_xErrors = 0;
-
-int CountXError(Display*, XErrorEvent*) {
-  ++g_xErrors;
-  return 0;
-}
-
-bool X11Of(SDL_Window* window, Display*& display, ::Window& x11Window) {
-  if (!window) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  display = info.info.x11.display;
-  x11Window = info.info.x11.window;
-  return true;
-}
 
 int MaskShift(unsigned long mask) {
   int shift = 0;
@@ -68,6 +54,30 @@ void CopyImage(XImage* image, int dx, int dy, uint32_t* argb, int pitch) {
   }
 }
 
+// Each program pixel is the mean of the screen pixels it covers at the desktop's scale.
+void ShrinkToProgramPixels(const uint32_t* screen, int screenW, int screenH, double scale,
+                           uint32_t* argb, int w, int h, int pitch) {
+  for (int y = 0; y < h; ++y) {
+    const int sy0 = int(y * scale),
+              sy1 = std::min(screenH, std::max(sy0 + 1, int((y + 1) * scale)));
+    for (int x = 0; x < w; ++x) {
+      const int sx0 = int(x * scale),
+                sx1 = std::min(screenW, std::max(sx0 + 1, int((x + 1) * scale)));
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int sy = sy0; sy < sy1; ++sy)
+        for (int sx = sx0; sx < sx1; ++sx, ++n) {
+          const uint32_t p = screen[size_t(sy) * size_t(screenW) + size_t(sx)];
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+        }
+      if (n == 0) n = 1;
+      argb[size_t(y) * size_t(pitch) + size_t(x)] =
+          0xFF000000u | ((r / n) << 16) | ((g / n) << 8) | (b / n);
+    }
+  }
+}
+
 }  // namespace
 
 bool IsX11Window(SDL_Window* window) {
@@ -76,7 +86,17 @@ bool IsX11Window(SDL_Window* window) {
   return X11Of(window, display, x11Window);
 }
 
-bool CaptureX11Screen(SDL_Window* window, const Rect& area, uint32_t* argb, int pitch) {
+bool CaptureX11Screen(SDL_Window* window, const Rect& area, double scale, uint32_t* argb,
+                      int pitch) {
+  if (scale != 1.0 && argb && area.w > 0 && area.h > 0 && pitch >= area.w) {
+    const Rect onScreen{ToScreenPixels(area.x, scale), ToScreenPixels(area.y, scale),
+                        ToScreenPixels(area.w, scale), ToScreenPixels(area.h, scale)};
+    std::vector<uint32_t> screen(size_t(onScreen.w) * size_t(onScreen.h));
+    if (!CaptureX11Screen(window, onScreen, 1.0, screen.data(), onScreen.w)) return false;
+    ShrinkToProgramPixels(screen.data(), onScreen.w, onScreen.h, scale, argb, area.w, area.h,
+                          pitch);
+    return true;
+  }
   Display* display;
   ::Window x11Window;
   if (!argb || area.w <= 0 || area.h <= 0 || pitch < area.w) return false;
@@ -95,15 +115,10 @@ bool CaptureX11Screen(SDL_Window* window, const Rect& area, uint32_t* argb, int 
   const int y1 = area.y + area.h < rootAttributes.height ? area.y + area.h : rootAttributes.height;
   if (x0 >= x1 || y0 >= y1) return true;
 
-  // An X error would otherwise end the process through Xlib's default handler.
-  XSync(display, False);
-  g_xErrors = 0;
-  int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(CountXError);
+  XErrorTrap trap(display);
   XImage* image =
       XGetImage(display, root, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (!image || g_xErrors) {
+  if (!image || trap.Failed()) {
     if (image) XDestroyImage(image);
     return false;
   }

@@ -2,14 +2,15 @@
 # Runs the real program on a virtual X display, as a person would, and checks how it ends.
 # Usage: desktop_runs.sh CASE STAGE_DIR
 #   CASE: signal_in_menu, signals_in_every_phase, bad_display, alt_f4_in_demo,
-#         missing_runtime, screenshot_under_wm
+#         missing_runtime, screenshot_under_wm, focus_elsewhere_in_logo, fullscreen_without_wm,
+#         hidpi_desktop
 # Each case starts its own Xvfb and works in a copy of the stage's bin folder.
 set -uo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
 
 case_name=$1
 stage=$(cd "$2" && pwd)
-for tool in Xvfb xdotool xwininfo xprop openbox identify; do
+for tool in Xvfb xdotool xwininfo xprop xrdb xmessage openbox identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -47,10 +48,12 @@ now_ms() { date +%s%3N; }
 # xdotool's --sync waits for the window system; never let it hold a run up.
 xdo() { timeout 5 xdotool "$@"; }
 
+# Starts Xvfb with a screen of $1 pixels (1280x1024 when not given).
 start_display() {
   # Xvfb picks a free display number and writes it to the file. Without -noreset it would
   # reset whenever its last client leaves, the readiness probe below included.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" \
+    2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 200); do
     [ -s "$work/display" ] && break
@@ -151,6 +154,44 @@ wait_for_end() {
     sleep 0.01
   done
   fail "the program still runs after $1 s"
+}
+
+# The window's size and place on the screen, as the X server has it: "WxH+X+Y".
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { printf "%sx%s+%s+%s\n", w, h, x, y }'
+}
+
+# The mean brightness (0 to 1) of a part of a picture: "WxH+X+Y".
+mean_of() { /usr/bin/convert "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:mean]" info:; }
+
+# Fails unless $1 > $2, for decimals.
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# From the menu: the program's cursor starts at the top-left corner, so the real pointer moved
+# 300 by 300 puts it on START; a click there starts the demo. SDL takes the first motion after
+# the capture as the pointer's place, not as motion: a nudge first, as a hand would give.
+click_start() {
+  focus_program
+  xdo mousemove_relative -- 1 1
+  sleep 0.3
+  xdo mousemove_relative -- 300 300
+  sleep 0.5
+  # Held as a hand holds it: the menu reads the button's state once a frame.
+  xdo mousedown 1
+  sleep 0.4
+  xdo mouseup 1
+}
+
+# S writes a screenshot only where window messages are handled, that is after the menu.
+expect_past_the_menu() {
+  sleep "$1"
+  focus_program
+  xdo keydown s
+  sleep 0.4
+  xdo keyup s
+  for _ in $(seq 100); do [ -f screenshot00.bmp ] && return 0; sleep 0.1; done
+  fail "S wrote no screenshot: the menu never took the click on START"
 }
 
 expect_status() {
@@ -280,6 +321,80 @@ case "$case_name" in
     awk -v m="$title" 'BEGIN { exit !(m > 0.05) }' || fail "the title-bar rows are black (mean $title)"
     echo "screenshot ${width}x${height}, title-bar rows mean $title"
     [ -n "${E2E_KEEP:-}" ] && cp screenshot00.bmp "$E2E_KEEP/" 2>/dev/null
+    ;;
+
+  focus_elsewhere_in_logo)
+    # Another window takes the focus during the logo, so the input devices cannot be acquired
+    # when the menu is set up; they are taken when the program's window is in front again.
+    start_display
+    start_window_manager
+    xmessage -geometry +1100+40 "elsewhere" &
+    other_pid=$!
+    start_program
+    answer_windowed
+    other=$(wait_for_window "xmessage" 10) || fail "no other window"
+    xdo windowactivate --sync "$other" 2>/dev/null || xdo windowfocus --sync "$other"
+    wait_for_menu
+    focused=$(xdotool getwindowfocus 2>/dev/null)
+    [ "$focused" = "$(printf %d "$other")" ] || fail "the other window lost the focus before the menu"
+    sleep 1
+    click_start
+    expect_past_the_menu 3
+    xdo key Escape
+    wait_for_end 10
+    kill "$other_pid" 2>/dev/null
+    expect_status 0
+    ! grep -q "ERROR" stderr.txt || fail "the program reported an error"
+    ;;
+
+  fullscreen_without_wm)
+    # A kiosk or startx session: no window manager to place a full-screen window.
+    start_display 1920x1080
+    start_program
+    answer_box "Apertura Applicazione" Return
+    window=$(wait_for_window "EMBERLAB - by TAVEK" 10) || fail "no program window"
+    sleep 1
+    shown=$(geometry_of "$window")
+    [ "$shown" = "1920x1080+0+0" ] || fail "the full-screen window is $shown"
+    import -window root logo.png 2>/dev/null
+    # The 1024x768 logo scaled to 1440x1080, centred: black bars of 240 columns at the sides.
+    left=$(mean_of logo.png 230x1080+0+0) right=$(mean_of logo.png 230x1080+1690+0)
+    middle=$(mean_of logo.png 1400x1080+260+0) top=$(mean_of logo.png 1440x40+240+0)
+    above 0.005 "$left" || fail "the left bar is not black (mean $left)"
+    above 0.005 "$right" || fail "the right bar is not black (mean $right)"
+    above "$middle" 0.05 || fail "no logo in the middle (mean $middle)"
+    above "$top" 0.01 || fail "the logo does not reach the top of the screen (mean $top)"
+    echo "full screen $shown; bars $left and $right, logo $middle"
+    # No help with the focus: the keyboard must be the program's for Escape to end the menu.
+    wait_for_menu
+    xdo key Escape
+    wait_for_end 10
+    expect_status 0
+    ! grep -q "ERROR" stderr.txt || fail "the program reported an error"
+    [ -n "${E2E_KEEP:-}" ] && cp logo.png "$E2E_KEEP/fullscreen_without_wm.png" 2>/dev/null
+    ;;
+
+  hidpi_desktop)
+    # A desktop scaled 2x publishes it as Xft.dpi; the program keeps its 1024x768 world.
+    start_display 2560x1600
+    echo "Xft.dpi: 192" | xrdb -merge
+    start_window_manager
+    start_program
+    answer_windowed
+    wait_for_menu
+    window=$(wait_for_window "EMBERLAB - by TAVEK" 10) || fail "no program window"
+    shown=$(geometry_of "$window")
+    case "$shown" in 2048x1536+*) ;; *) fail "at 2x the window is $shown" ;; esac
+    click_start
+    expect_past_the_menu 3
+    xdo key Escape
+    wait_for_end 10
+    expect_status 0
+    # The screenshot is in the program's pixels: the window's outer rectangle at 1x.
+    read -r width height < <(identify -format "%w %h\n" screenshot00.bmp)
+    [ "$width" -ge 1024 ] && [ "$width" -lt 1100 ] || fail "the screenshot is ${width}x${height}"
+    echo "window $shown, screenshot ${width}x${height}"
+    [ -n "${E2E_KEEP:-}" ] && cp screenshot00.bmp "$E2E_KEEP/hidpi_screenshot.bmp" 2>/dev/null
     ;;
 
   *)

@@ -6,6 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <climits>
@@ -120,6 +121,44 @@ TEST(FontFinder, MissingFaceFallsBackToMonospaceOfTheRequestedWeight) {
   EXPECT_TRUE(unknown.fixedWidth);
   EXPECT_FALSE(unknown.bold);
   EXPECT_TRUE(Measure(Find(nullptr, 700)).fixedWidth);
+}
+
+// Where fontconfig has a fixed-pitch Courier (Nimbus Mono PS, Liberation Mono on a desktop) a
+// missing face becomes it; a Courier that is not fixed-pitch is passed over for monospace. Each
+// case names its Courier and monospace over the tests' own configuration.
+TEST(FontFinder, MissingFacePrefersAFixedPitchCourierToMonospace) {
+  const char* const testConfig = std::getenv("FONTCONFIG_FILE");
+  ASSERT_NE(nullptr, testConfig) << "run through ctest, which sets FONTCONFIG_FILE";
+  const std::string saved = testConfig;
+  const struct {
+    const char* courier;
+    const char* monospace;
+    const char* expected;
+  } cases[] = {{"DejaVu Sans Mono", "DejaVu Sans", "DejaVuSansMono-Bold.ttf"},
+               {"DejaVu Serif", "DejaVu Sans Mono", "DejaVuSansMono-Bold.ttf"}};
+  char path[] = "/tmp/glyph_test_fonts_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  for (const auto& c : cases) {
+    FILE* file = std::fopen(path, "w");
+    ASSERT_NE(nullptr, file);
+    std::fprintf(file,
+                 "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                 "<alias binding=\"same\"><family>Courier</family>"
+                 "<prefer><family>%s</family></prefer></alias>\n"
+                 "<alias binding=\"same\"><family>monospace</family>"
+                 "<prefer><family>%s</family></prefer></alias>\n"
+                 "<include>%s</include>\n</fontconfig>\n",
+                 c.courier, c.monospace, saved.c_str());
+    std::fclose(file);
+    setenv("FONTCONFIG_FILE", path, 1);
+    ShutdownFontFinder();
+    EXPECT_EQ(c.expected, FileName(Find("Typewriter", 700))) << c.courier << ", " << c.monospace;
+  }
+  setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  ShutdownFontFinder();
+  std::remove(path);
 }
 
 // Every test draws with the same fonts: ctest gives each the configuration the build writes,

@@ -62,15 +62,23 @@ void Remove(TestEnvironment& env, const char* relative) {
   std::filesystem::remove(std::filesystem::path(env.Root()) / relative);
 }
 
-// A machine without fonts: fontconfig reads a configuration that names no font folder.
+// A machine without fonts: fontconfig reads a configuration that names no font folder. The
+// tests' own configuration comes back afterwards.
+std::string g_fontconfigFile;
+
 void TakeTheFontsAway(TestEnvironment& env) {
+  const char* current = std::getenv("FONTCONFIG_FILE");
+  g_fontconfigFile = current ? current : "";
   env.WriteFile("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
   setenv("FONTCONFIG_FILE", (env.Directory() + "/fonts.conf").c_str(), 1);
   ember::ShutdownFontFinder();
 }
 
 void GiveTheFontsBack(TestEnvironment&) {
-  unsetenv("FONTCONFIG_FILE");
+  if (g_fontconfigFile.empty())
+    unsetenv("FONTCONFIG_FILE");
+  else
+    setenv("FONTCONFIG_FILE", g_fontconfigFile.c_str(), 1);
   ember::ShutdownFontFinder();
 }
 

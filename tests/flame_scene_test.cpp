@@ -9,6 +9,9 @@
 
 #include "app/app_state.h"
 #include "app/intro_menu.h"
+#include "runtime/glyphs/atlas.h"
+#include "runtime/glyphs/font_finder.h"
+#include "runtime/glyphs/text_layout.h"
 #include "scene/camera.h"
 #include "scene/flame_scene.h"
 #include "scene/mesh_object.h"
@@ -205,8 +208,27 @@ TEST(FlameScene, TheFrameRateLineStartsAtPixelTwoOne) {
   Demo demo;
   RenderFlameFrame();
   demo.Snapshot();
-  // The white text's real extent: its first column and row lie right at (2, 1), give or take
-  // the first glyph's bearing, and it is one line of a few glyphs.
+  ASSERT_EQ(std::string(g_fpsText, 5), "FPS: ");
+  // Where the line's glyphs belong, whatever the face: laid out from (2, 1) in the face the
+  // program gets for "Typewriter", bold, 18 points on the scripted screen's 96 dots per inch.
+  std::string path, family, error;
+  int faceIndex = 0;
+  ember::GlyphAtlas atlas;
+  ASSERT_TRUE(ember::FindFontFile("Typewriter", FW_BOLD, false, path, faceIndex, family, error))
+      << error;
+  ASSERT_TRUE(ember::BuildGlyphAtlas(path, faceIndex, -24, FW_BOLD, atlas, error)) << error;
+  ember::GlyphQuad quads[32];
+  int count = 0;
+  ember::LayoutText(atlas, g_fpsText, -1, 2, 1, quads, 32, &count);
+  ASSERT_GT(count, 5);
+  int expectedLeft = 1024, expectedTop = 768, expectedRight = -1, expectedBottom = -1;
+  for (int i = 0; i < count; ++i) {
+    expectedLeft = std::min(expectedLeft, quads[i].x0);
+    expectedTop = std::min(expectedTop, quads[i].y0);
+    expectedRight = std::max(expectedRight, quads[i].x1 - 1);
+    expectedBottom = std::max(expectedBottom, quads[i].y1 - 1);
+  }
+  // The near-white pixels on screen; a glyph's antialiased rim may fall short of white.
   int left = 1024, top = 768, right = -1, bottom = -1;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 300; ++x) {
@@ -217,13 +239,14 @@ TEST(FlameScene, TheFrameRateLineStartsAtPixelTwoOne) {
       right = std::max(right, x);
       bottom = std::max(bottom, y);
     }
+  EXPECT_NEAR(left, expectedLeft, 1);
+  EXPECT_NEAR(top, expectedTop, 1);
+  EXPECT_NEAR(right, expectedRight, 1);
+  EXPECT_NEAR(bottom, expectedBottom, 1);
+  // The cell starts at (2, 1): the ink no further left or up, on one line.
   EXPECT_GE(left, 2);
-  EXPECT_LE(left, 4);
   EXPECT_GE(top, 1);
-  EXPECT_LE(top, 6);
-  EXPECT_GT(right - left, 60);
-  EXPECT_LT(bottom - top, 30);
-  EXPECT_EQ(std::string(g_fpsText, 5), "FPS: ");
+  EXPECT_LT(bottom, 1 + atlas.lineHeight);
 }
 
 TEST(FlameScene, DemoFramesAllocateNothing) {

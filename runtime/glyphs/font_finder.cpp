@@ -13,6 +13,7 @@ struct FontMatch {
   int faceIndex = 0;
   std::string family;
   bool familyMatches = false;
+  bool fixedPitchOutline = false;
 };
 
 // fontconfig itself compares family names ignoring case and blanks, so
@@ -33,6 +34,16 @@ bool SameFamily(const char* a, const char* b) {
 bool IsReadableFile(const char* path) {
   struct stat info;
   return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// fontconfig names only fixed-pitch faces' spacing; a bitmap face would be
+// drawn in one blocky strike.
+bool IsFixedPitchOutline(FcPattern* face) {
+  int spacing = FC_PROPORTIONAL;
+  FcBool outline = FcFalse;
+  return FcPatternGetInteger(face, FC_SPACING, 0, &spacing) == FcResultMatch &&
+         spacing >= FC_MONO && FcPatternGetBool(face, FC_OUTLINE, 0, &outline) == FcResultMatch &&
+         outline;
 }
 
 // Windows and OpenType share the 100..900 weight scale; 0 is FW_DONTCARE.
@@ -65,6 +76,7 @@ bool MatchFamily(const char* family, int weight, bool italic, FontMatch& match) 
     match.path = reinterpret_cast<const char*>(file);
     int index = 0;
     match.faceIndex = FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+    match.fixedPitchOutline = IsFixedPitchOutline(found);
     match.family.clear();
     match.familyMatches = false;
     FcChar8* name = nullptr;
@@ -91,7 +103,10 @@ bool FindFontFile(const char* faceName, int weight, bool italic, std::string& pa
   if (faceName && *faceName)
     found = MatchFamily(faceName, weight, italic, match) && match.familyMatches;
   // Faces from Windows ("Typewriter", "Courier New"...) are often missing
-  // here; a monospace face keeps the fixed-pitch look most of them have.
+  // here. fontconfig's Courier (Nimbus Mono PS, Liberation Mono...) keeps
+  // their typewriter look; where it answers with no fixed-pitch outline face,
+  // any monospace face keeps at least the fixed pitch.
+  if (!found) found = MatchFamily("Courier", weight, italic, match) && match.fixedPitchOutline;
   if (!found) found = MatchFamily("monospace", weight, italic, match);
   if (!found) found = MatchFamily("sans-serif", weight, italic, match);
   if (!found) {

@@ -8,8 +8,9 @@ namespace ember {
 
 // Looks up faceName with a Windows weight (FW_NORMAL 400, FW_BOLD 700; 0 means
 // don't care) and slant. When fontconfig has no face of that family it falls
-// back to a monospace face of the same weight (a stand-in for typewriter-like
-// faces), then to the default sans-serif face. On success path, faceIndex and
+// back to a typewriter face of the same weight (its Courier, if that is a
+// fixed-pitch outline face), then to a monospace face, then to the default
+// sans-serif face. On success path, faceIndex and
 // matchedFamily describe the face chosen; fails, with error set, only when no
 // usable font file exists at all.
 bool FindFontFile(const char* faceName, int weight, bool italic, std::string& path, int& faceIndex,

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <set>
 
 // Counts heap allocations while armed. Every plain form is replaced so that
 // each pair still matches; noinline keeps GCC from pairing an inlined free
@@ -100,7 +103,9 @@ TEST(FontFinder, FindsInstalledFamilyByWeightAndSlant) {
   EXPECT_EQ("DejaVu Sans", family);
   EXPECT_EQ(0, index);
   EXPECT_EQ("DejaVuSans-Bold.ttf", FileName(Find("DejaVu Sans", 700)));
-  EXPECT_EQ("DejaVuSans-Oblique.ttf", FileName(Find("DejaVu Sans", 400, true)));
+  // A family without an italic design still gives its upright face, not a fallback family.
+  EXPECT_EQ("DejaVuSerif-Bold.ttf", FileName(Find("DejaVu Serif", 700, true, &family)));
+  EXPECT_EQ("DejaVu Serif", family);
   // fontconfig's rule: family names ignore case and blanks; weight 0 is FW_DONTCARE.
   EXPECT_EQ("DejaVuSans.ttf", FileName(Find("dejavusans", 0, false, &family)));
   EXPECT_EQ("DejaVu Sans", family);
@@ -116,6 +121,66 @@ TEST(FontFinder, MissingFaceFallsBackToMonospaceOfTheRequestedWeight) {
   EXPECT_TRUE(unknown.fixedWidth);
   EXPECT_FALSE(unknown.bold);
   EXPECT_TRUE(Measure(Find(nullptr, 700)).fixedWidth);
+}
+
+// Where fontconfig has a fixed-pitch Courier (Nimbus Mono PS, Liberation Mono on a desktop) a
+// missing face becomes it; a Courier that is not fixed-pitch is passed over for monospace. Each
+// case names its Courier and monospace over the tests' own configuration.
+TEST(FontFinder, MissingFacePrefersAFixedPitchCourierToMonospace) {
+  const char* const testConfig = std::getenv("FONTCONFIG_FILE");
+  ASSERT_NE(nullptr, testConfig) << "run through ctest, which sets FONTCONFIG_FILE";
+  const std::string saved = testConfig;
+  const struct {
+    const char* courier;
+    const char* monospace;
+    const char* expected;
+  } cases[] = {{"DejaVu Sans Mono", "DejaVu Sans", "DejaVuSansMono-Bold.ttf"},
+               {"DejaVu Serif", "DejaVu Sans Mono", "DejaVuSansMono-Bold.ttf"}};
+  char path[] = "/tmp/glyph_test_fonts_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  for (const auto& c : cases) {
+    FILE* file = std::fopen(path, "w");
+    ASSERT_NE(nullptr, file);
+    std::fprintf(file,
+                 "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                 "<alias binding=\"same\"><family>Courier</family>"
+                 "<prefer><family>%s</family></prefer></alias>\n"
+                 "<alias binding=\"same\"><family>monospace</family>"
+                 "<prefer><family>%s</family></prefer></alias>\n"
+                 "<include>%s</include>\n</fontconfig>\n",
+                 c.courier, c.monospace, saved.c_str());
+    std::fclose(file);
+    setenv("FONTCONFIG_FILE", path, 1);
+    ShutdownFontFinder();
+    EXPECT_EQ(c.expected, FileName(Find("Typewriter", 700))) << c.courier << ", " << c.monospace;
+  }
+  setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  ShutdownFontFinder();
+  std::remove(path);
+}
+
+// Every test draws with the same fonts: ctest gives each the configuration the build writes,
+// which offers fonts-dejavu-core's six faces and nothing else of the machine's.
+TEST(FontConfiguration, TestsSeeOnlyTheProjectsFonts) {
+  ASSERT_NE(nullptr, std::getenv("FONTCONFIG_FILE")) << "run through ctest";
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* files = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, all, files);
+  std::set<std::string> seen;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+      seen.insert(FileName(reinterpret_cast<const char*>(file)));
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(files);
+  FcPatternDestroy(all);
+  const std::set<std::string> core = {"DejaVuSans.ttf",     "DejaVuSans-Bold.ttf",
+                                      "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
+                                      "DejaVuSerif.ttf",    "DejaVuSerif-Bold.ttf"};
+  EXPECT_EQ(core, seen);
 }
 
 TEST(Cp1252, MapsBytesToUnicode) {

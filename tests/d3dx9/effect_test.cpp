@@ -462,7 +462,9 @@ const char* const kMixedTechniques =
     "technique Fixed { pass P0 { Lighting = true; } }\n"
     "technique10 Newer { pass P0 { SetVertexShader(CompileShader(vs_4_0, MainVS())); } }\n"
     "technique Shaded { pass P0 {\n"
-    "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n";
+    "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n"
+    "technique Model1 { pass P0 {\n"
+    "    VertexShader = compile vs_1_1 MainVS(); PixelShader = compile ps_1_4 MainPS(); } }\n";
 
 TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   std::string debug;
@@ -484,6 +486,8 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   EXPECT_EQ(effect->GetCurrentTechnique(), shaded);
   EXPECT_EQ(effect->ValidateTechnique(fixed), E_FAIL);
   EXPECT_EQ(effect->ValidateTechnique(shaded), D3D_OK);
+  // Shader model 1 compiles as 2_0, as D3DX's compiler does with backwards compatibility.
+  EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("Model1")), D3D_OK);
   UINT passes = 0;
   ASSERT_EQ(effect->SetTechnique(fixed), D3D_OK);
   EXPECT_EQ(effect->Begin(&passes, 0), D3DERR_INVALIDCALL);

@@ -364,6 +364,14 @@ TEST(FxParserStates, ShaderCallsTakeArgumentsAndNull) {
   EXPECT_EQ(pass.vertexShader.args, std::vector<std::string>({"1", "float2(0.5, 2)"}));
   EXPECT_EQ(pass.vertexShader.major, 2u);
   EXPECT_FALSE(pass.pixelShader.present);
+  // Pixel shader model 1 compiles as 2_0, whatever the case of its name.
+  for (const char* profile : {"ps_1_1", "ps_1_2", "ps_1_3", "PS_1_4"}) {
+    source = PassEffect(std::string("        PixelShader = compile ") + profile + " PS();\n");
+    ASSERT_TRUE(ParseEffect(source, "calls.fx", effect, error)) << error;
+    const FxShaderCall& pixel = effect.techniques.at(0).passes.at(0).pixelShader;
+    EXPECT_EQ(pixel.major, 2u) << profile;
+    EXPECT_EQ(pixel.minor, 0u) << profile;
+  }
 }
 
 TEST(FxParserStates, PlainSamplerTakesItsDimensionFromTextureOrUse) {

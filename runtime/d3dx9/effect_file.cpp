@@ -66,10 +66,18 @@ std::string WithSourceLines(const std::string& error, const std::string& name,
   return context.empty() ? error : error + "\n" + context;
 }
 
-// Reads an #include through the caller's handler, or from beside the file that includes it
-// (`includerPath`, a host path).
-bool ReadInclude(ID3DXInclude* handler, const std::string& includerPath, const std::string& name,
-                 bool system, std::string& text, std::string& path, std::string& reason) {
+// The folder part of a host path, with its slash; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Reads an #include through the caller's handler, or as Windows finds it without one: beside
+// the file that includes it (`includerPath`, a host path), then beside the effect itself
+// (libraries written to be included from their top folder), names matching whatever their case.
+bool ReadInclude(ID3DXInclude* handler, const std::string& includerPath,
+                 const std::string& effectPath, const std::string& name, bool system,
+                 std::string& text, std::string& path, std::string& reason) {
   path.clear();
   if (handler) {
     LPCVOID data = nullptr;
@@ -89,11 +97,16 @@ bool ReadInclude(ID3DXInclude* handler, const std::string& includerPath, const s
     reason = "the path is too long";
     return false;
   }
-  const size_t slash = includerPath.find_last_of('/');
-  path = hostName[0] == '/' || slash == std::string::npos
-             ? hostName
-             : includerPath.substr(0, slash + 1) + hostName;
-  return ReadEffectFile(path.c_str(), text, reason);
+  const bool absolute = hostName[0] == '/';
+  const std::string folders[] = {absolute ? std::string() : FolderOf(includerPath),
+                                 absolute ? std::string() : FolderOf(effectPath)};
+  for (const std::string& folder : folders) {
+    if (ember::win32::FindHostPathNoCase(folder + hostName, path))
+      return ReadEffectFile(path.c_str(), text, reason);
+  }
+  path.clear();
+  reason = "no such file beside the file that includes it or the effect";
+  return false;
 }
 
 }  // namespace
@@ -114,21 +127,22 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFil
   char path[kMaxPath];
   if (!ember::win32::ToHostPath(srcFile, path, sizeof path))
     return Fail(D3DXERR_INVALIDDATA, name + ": the path is too long", compilationErrors);
-  std::string source, reason;
-  if (!ReadEffectFile(path, source, reason))
+  // The file is found as Windows finds it, whatever the case of its name.
+  std::string effectPath = path, source, reason;
+  ember::win32::FindHostPathNoCase(path, effectPath);
+  if (!ReadEffectFile(effectPath.c_str(), source, reason))
     return Fail(D3DXERR_INVALIDDATA, name + ": " + reason, compilationErrors);
 
   // The preprocessor runs over the whole file first, as Direct3D's compiler does.
   std::vector<ember::FxMacro> macros;
   for (const D3DXMACRO* macro = defines; macro && macro->Name; ++macro)
     macros.push_back({macro->Name, macro->Definition ? macro->Definition : ""});
-  const std::string effectPath = path;
   const ember::FxIncludeReader reader = [&](const std::string& file, bool system,
                                             const std::string& includer, std::string& text,
                                             std::string& from, std::string& why) {
     // The effect itself goes by the caller's name; its includes by the paths read.
     const std::string& base = includer == name ? effectPath : includer;
-    return ReadInclude(include, base, file, system, text, from, why);
+    return ReadInclude(include, base, effectPath, file, system, text, from, why);
   };
   std::string expanded, error;
   if (!ember::PreprocessEffect(source, srcFile, macros, reader, expanded, error))

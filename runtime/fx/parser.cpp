@@ -412,11 +412,7 @@ bool FxParser::ParseDeclarator(FxParameter& parameter) {
                              std::to_string(expected) + " expected");
     edits_.push_back(FxEdit{begin, PreviousEnd(), std::string()});
   } else if (parameter.type == FxType::String) {
-    if (Peek().kind != FxTokenKind::String)
-      return Fail(Peek(),
-                  "expected a string for '" + parameter.name + "', found " + Describe(Peek()));
-    std::string_view text = Next().text;
-    parameter.stringValue = std::string(text.substr(1, text.size() - 2));
+    if (!ParseString(parameter.stringValue, "'" + parameter.name + "'")) return false;
   } else if (IsSampler(parameter.type)) {
     if (parameter.arraySize > 0 && Peek().IsPunct('{')) return ParseSamplerArray(parameter);
     if (!Peek().IsNoCase("sampler_state"))
@@ -467,10 +463,8 @@ bool FxParser::ParseAnnotations(std::vector<FxAnnotation>& annotations) {
     annotation.name = std::string(nameToken->text);
     if (!Expect('=', "after the annotation '" + annotation.name + "'")) return false;
     if (type.type == FxType::String) {
-      if (Peek().kind != FxTokenKind::String)
-        return Fail(Peek(), "expected a string for the annotation '" + annotation.name + "'");
-      std::string_view text = Next().text;
-      annotation.stringValue = std::string(text.substr(1, text.size() - 2));
+      if (!ParseString(annotation.stringValue, "the annotation '" + annotation.name + "'"))
+        return false;
     } else if (!ParseInitializer(annotation.values, 0)) {
       return false;
     }
@@ -478,6 +472,25 @@ bool FxParser::ParseAnnotations(std::vector<FxAnnotation>& annotations) {
     annotations.push_back(std::move(annotation));
   }
   Next();  // '>'
+  return true;
+}
+
+// A string value as the effect compiler takes it: literals side by side make one string, as
+// in C, and brackets around them are allowed (a macro's value is often bracketed).
+bool FxParser::ParseString(std::string& value, const std::string& what) {
+  size_t brackets = 0;
+  while (Peek(brackets).IsPunct('(')) ++brackets;
+  if (Peek(brackets).kind != FxTokenKind::String)
+    return Fail(Peek(brackets),
+                "expected a string for " + what + ", found " + Describe(Peek(brackets)));
+  for (size_t i = 0; i < brackets; ++i) Next();
+  value.clear();
+  while (Peek().kind == FxTokenKind::String) {
+    std::string_view text = Next().text;
+    value.append(text.substr(1, text.size() - 2));
+  }
+  for (size_t i = 0; i < brackets; ++i)
+    if (!Expect(')', "after the string for " + what)) return false;
   return true;
 }
 

@@ -66,6 +66,7 @@ class FxParser {
   bool ParseDeclarator(FxParameter& parameter);
   bool ParseSemantics(FxParameter& parameter);
   bool ParseAnnotations(std::vector<FxAnnotation>& annotations);
+  bool ParseString(std::string& value, const std::string& what);
   bool ParseArraySize(FxParameter& parameter);
   bool ParseInitializer(std::vector<float>& values, int depth);
   bool ParseConstant(FxConstant& value);

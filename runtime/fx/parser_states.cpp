@@ -16,11 +16,13 @@ struct Profile {
   uint32_t minor;
 };
 
+// Pixel shader model 1 compiles as 2_0, as D3DX's compiler does with backwards compatibility.
 const Profile kProfiles[] = {
-    {"vs_1_1", true, 1, 1},  {"vs_2_0", true, 2, 0},  {"vs_2_a", true, 2, 0},
-    {"vs_2_sw", true, 2, 0}, {"vs_3_0", true, 3, 0},  {"ps_2_0", false, 2, 0},
-    {"ps_2_a", false, 2, 0}, {"ps_2_b", false, 2, 0}, {"ps_2_sw", false, 2, 0},
-    {"ps_3_0", false, 3, 0},
+    {"vs_1_1", true, 1, 1},   {"vs_2_0", true, 2, 0},  {"vs_2_a", true, 2, 0},
+    {"vs_2_sw", true, 2, 0},  {"vs_3_0", true, 3, 0},  {"ps_1_1", false, 2, 0},
+    {"ps_1_2", false, 2, 0},  {"ps_1_3", false, 2, 0}, {"ps_1_4", false, 2, 0},
+    {"ps_2_0", false, 2, 0},  {"ps_2_a", false, 2, 0}, {"ps_2_b", false, 2, 0},
+    {"ps_2_sw", false, 2, 0}, {"ps_3_0", false, 3, 0},
 };
 
 const Profile* FindProfile(std::string_view name) {

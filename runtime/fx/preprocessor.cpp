@@ -77,8 +77,11 @@ class Preprocessor {
       const bool active = stack.empty() || stack.back().active;
       const std::string trimmed = Trim(logical);
       if (!inComment && !trimmed.empty() && trimmed[0] == '#') {
-        if (!Directive(trimmed.substr(1), file, firstLine, depth, stack, active)) return false;
+        const std::string directive = WithoutComments(trimmed.substr(1), inComment);
+        if (!Directive(directive, file, firstLine, depth, stack, active)) return false;
         // An included file's text stands where the #include was; other directives leave lines.
+        // A comment the directive opens goes on over the next lines, which must see it open.
+        if (inComment && (stack.empty() || stack.back().active)) out_ += "/*";
       } else if (active) {
         if (!Expand(logical, inComment, file, firstLine)) return false;
       } else {
@@ -98,6 +101,36 @@ class Preprocessor {
   bool Fail(const std::string& file, int line, const std::string& message) {
     if (error_.empty()) error_ = file + "(" + std::to_string(line) + ",1): error: " + message;
     return false;
+  }
+
+  // A directive's text with its comments made spaces, as C does before reading directives;
+  // `inComment` tells whether a /* comment is still open at its end.
+  static std::string WithoutComments(const std::string& text, bool& inComment) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (inComment) {
+        if (text.compare(i, 2, "*/") == 0) {
+          inComment = false;
+          ++i;
+        }
+        continue;
+      }
+      if (text.compare(i, 2, "//") == 0) break;
+      if (text.compare(i, 2, "/*") == 0) {
+        out += ' ';
+        inComment = true;
+        ++i;
+        continue;
+      }
+      out += text[i];
+      if (text[i] != '"') continue;
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) out += text[i++];
+        out += text[i];
+      }
+      if (i < text.size()) out += '"';
+    }
+    return Trim(out);
   }
 
   static void TrackComments(const std::string& text, bool& inComment) {
@@ -203,11 +236,7 @@ class Preprocessor {
       }
       i = close + 1;
     }
-    std::string body = Trim(std::string_view(text).substr(i));
-    // A comment ends the definition.
-    const size_t comment = body.find("//");
-    if (comment != std::string::npos) body = Trim(std::string_view(body).substr(0, comment));
-    macro.body = body;
+    macro.body = Trim(std::string_view(text).substr(i));
     macros_[name] = macro;
     return true;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "runtime/win32/windows.h"
 
@@ -18,6 +19,11 @@ bool IsForeground(HWND window);
 // Win32 paths use backslashes; the host's file system wants slashes. Returns false when the
 // path does not fit.
 bool ToHostPath(const char* windowsPath, char* out, size_t outSize);
+
+// The host path of the file `path` (slashes) names as Windows would find it: each part of it
+// that does not exist as written is matched against its folder without regard to case. False
+// when there is no such file.
+bool FindHostPathNoCase(const std::string& path, std::string& found);
 
 // Windows-1252 text, as the ANSI calls take it, to UTF-8 for the host. Returns false when the
 // result does not fit (it is then cut at a character boundary).

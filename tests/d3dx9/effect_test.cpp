@@ -462,7 +462,9 @@ const char* const kMixedTechniques =
     "technique Fixed { pass P0 { Lighting = true; } }\n"
     "technique10 Newer { pass P0 { SetVertexShader(CompileShader(vs_4_0, MainVS())); } }\n"
     "technique Shaded { pass P0 {\n"
-    "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n";
+    "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n"
+    "technique Model1 { pass P0 {\n"
+    "    VertexShader = compile vs_1_1 MainVS(); PixelShader = compile ps_1_4 MainPS(); } }\n";
 
 TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   std::string debug;
@@ -484,6 +486,8 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   EXPECT_EQ(effect->GetCurrentTechnique(), shaded);
   EXPECT_EQ(effect->ValidateTechnique(fixed), E_FAIL);
   EXPECT_EQ(effect->ValidateTechnique(shaded), D3D_OK);
+  // Shader model 1 compiles as 2_0, as D3DX's compiler does with backwards compatibility.
+  EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("Model1")), D3D_OK);
   UINT passes = 0;
   ASSERT_EQ(effect->SetTechnique(fixed), D3D_OK);
   EXPECT_EQ(effect->Begin(&passes, 0), D3DERR_INVALIDCALL);
@@ -646,6 +650,86 @@ TEST_F(EffectTest, ThePreprocessorRunsFirstWithDefinesAndIncludes) {
   const std::string broken = WriteEffect("broken_include.fx", "#include \"nowhere.fxh\"\n");
   EXPECT_EQ(Load(broken, &status, &message), nullptr);
   EXPECT_NE(message.find("cannot #include \"nowhere.fxh\""), std::string::npos) << message;
+}
+
+// Serves one file from memory and counts what it is asked for.
+class MemoryInclude : public ID3DXInclude {
+ public:
+  explicit MemoryInclude(std::string text) : text_(std::move(text)) {}
+  HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR fileName, LPCVOID, LPCVOID* data, UINT* bytes) override {
+    asked.push_back(fileName);
+    *data = text_.data();
+    *bytes = UINT(text_.size());
+    return S_OK;
+  }
+  HRESULT Close(LPCVOID) override { return S_OK; }
+  std::vector<std::string> asked;
+
+ private:
+  std::string text_;
+};
+
+TEST_F(EffectTest, IncludesAreFoundAsWindowsFindsThem) {
+  // An effect pack as it ships for Windows: names in any case, backslashes, and a library that
+  // names its files from its top folder. Each file gives a macro the shaders need.
+  const std::string pack = TempPath("pack");
+  const std::vector<std::string> folders = {pack, pack + "/include", pack + "/Shader",
+                                            pack + "/Effects", pack + "/Effects/Water"};
+  for (const std::string& folder : folders)
+    ASSERT_TRUE(mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) << folder;
+  // The language of such libraries comes along: bracketed macro strings, strings side by side,
+  // comments on directive lines.
+  const char* const kShaders =
+      "float3 lightDir : Direction < string Space = (LIGHT_COORDS); > = {0, 0, 1};\n"
+      "string Script = \"Technique=T;\"\n"
+      "                \"Pass=P;\";\n"
+      "float4 MainVS(float3 p : POSITION) : POSITION { return float4(p * QUAD, B); }\n"
+      "float4 MainPS() : COLOR0 { return float4(lightDir, 1); }\n"
+      "technique T { pass P { VertexShader = compile vs_3_0 MainVS();\n"
+      "  PixelShader = compile ps_3_0 MainPS(); } }\n";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      // From inside include/, a name written from the top folder: found beside the effect.
+      {"include/Lighting.fxh",
+       "#include <include\\Quad.FXH>\n#include \"..\\shader\\common.fxh\"\n"},
+      {"include/Quad.fxh", "#define QUAD 0.5\n"},
+      {"Shader/Common.fxh",
+       "#ifndef COMMON_FXH // once\n#define COMMON_FXH\n#define B 2 /* w */\n"
+       "#define LIGHT_COORDS \"World\" // as SAS names it\n#endif /* COMMON_FXH */\n"},
+      {"Main.fx", "#include \"Include\\LIGHTING.fxh\"\n" + std::string(kShaders)},
+      {"Effects/Water/Water.fx",
+       "#include \"../../shader/Common.fxh\"\n#include \"..\\..\\include\\quad.fxh\"\n" +
+           std::string(kShaders)},
+  };
+  for (const auto& [name, text] : files)
+    ASSERT_TRUE(WriteBytes(pack + "/" + name, std::vector<uint8_t>(text.begin(), text.end())));
+  std::string message;
+  for (const char* effectName : {"Main.fx", "effects/water/WATER.FX"}) {
+    ID3DXEffect* effect = Load(WindowsPath(pack + "/" + effectName), nullptr, &message);
+    EXPECT_NE(effect, nullptr) << effectName << ": " << message;
+    if (effect) {
+      EXPECT_EQ(effect->Release(), 0u);
+    }
+  }
+  // A name found nowhere says so.
+  ASSERT_TRUE(WriteBytes(pack + "/include/Quad.fxh", {'#', 'i', 'n', 'c', 'l', 'u', 'd', 'e', ' ',
+                                                      '"', 'n', 'o', '.', 'h', '"', '\n'}));
+  EXPECT_EQ(Load(pack + "/Main.fx", nullptr, &message), nullptr);
+  EXPECT_NE(message.find("cannot #include \"no.h\": no such file"), std::string::npos) << message;
+  // The caller's include handler, when there is one, reads every include.
+  MemoryInclude handler("#define QUAD 1\n#define B 1\n#define LIGHT_COORDS \"View\"\n");
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  EXPECT_EQ(D3DXCreateEffectFromFileA(device_, (pack + "/Main.fx").c_str(), nullptr, &handler, 0,
+                                      nullptr, &effect, &errors),
+            D3D_OK)
+      << BufferText(errors);
+  EXPECT_EQ(handler.asked, std::vector<std::string>({"Include\\LIGHTING.fxh"}));
+  if (effect) {
+    EXPECT_EQ(effect->Release(), 0u);
+  }
+  if (errors) errors->Release();
+  for (const auto& file : files) std::remove((pack + "/" + file.first).c_str());
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) rmdir(folder->c_str());
 }
 
 TEST_F(EffectTest, ASyntaxErrorNamesTheFileAndTheLine) {

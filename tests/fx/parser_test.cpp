@@ -364,6 +364,14 @@ TEST(FxParserStates, ShaderCallsTakeArgumentsAndNull) {
   EXPECT_EQ(pass.vertexShader.args, std::vector<std::string>({"1", "float2(0.5, 2)"}));
   EXPECT_EQ(pass.vertexShader.major, 2u);
   EXPECT_FALSE(pass.pixelShader.present);
+  // Pixel shader model 1 compiles as 2_0, whatever the case of its name.
+  for (const char* profile : {"ps_1_1", "ps_1_2", "ps_1_3", "PS_1_4"}) {
+    source = PassEffect(std::string("        PixelShader = compile ") + profile + " PS();\n");
+    ASSERT_TRUE(ParseEffect(source, "calls.fx", effect, error)) << error;
+    const FxShaderCall& pixel = effect.techniques.at(0).passes.at(0).pixelShader;
+    EXPECT_EQ(pixel.major, 2u) << profile;
+    EXPECT_EQ(pixel.minor, 0u) << profile;
+  }
 }
 
 TEST(FxParserStates, PlainSamplerTakesItsDimensionFromTextureOrUse) {
@@ -541,6 +549,35 @@ TEST(FxParserStates, StateValuesAreExpressionsOrFollowAParameter) {
   EXPECT_EQ(sampler.samplerStates[1].value, 4u);
 }
 
+// Strings as shader libraries write them: a macro's bracketed value, literals side by side.
+TEST(FxParserValues, StringsMayBeBracketedAndJoined) {
+  std::string source =
+      "float3 lightDir : Direction <\n"
+      "    string UIName = \"Light\" \" direction\";\n"
+      "    string Space = (\"World\");\n"
+      "    string Object = ((\"Directional\" \"Light\"));\n"
+      "> = {0, 0, 1};\n"
+      "string Script = \"Technique=Technique?Main:Simple;\"\n"
+      "                \"Pass=p0;\";\n"
+      "technique Main < string Script = (\"Pass=\" \"p0;\"); > { pass p0 { } }\n";
+  FxEffect effect;
+  std::string error;
+  ASSERT_TRUE(ParseEffect(source, "sas.fx", effect, error)) << error;
+  const FxParameter& light = effect.parameters.at(0);
+  ASSERT_EQ(light.annotations.size(), 3u);
+  EXPECT_EQ(light.annotations[0].stringValue, "Light direction");
+  EXPECT_EQ(light.annotations[1].stringValue, "World");
+  EXPECT_EQ(light.annotations[2].stringValue, "DirectionalLight");
+  EXPECT_EQ(light.initialValue, std::vector<float>({0, 0, 1}));
+  EXPECT_EQ(effect.parameters.at(1).stringValue, "Technique=Technique?Main:Simple;Pass=p0;");
+  ASSERT_EQ(effect.techniques.at(0).annotations.size(), 1u);
+  EXPECT_EQ(effect.techniques[0].annotations[0].stringValue, "Pass=p0;");
+  // The string declaration, over both its lines, never reaches the HLSL compiler.
+  std::vector<std::string> hlsl = Lines(effect.hlsl);
+  EXPECT_EQ(Squeeze(hlsl[5]), "");
+  EXPECT_EQ(Squeeze(hlsl[6]), "");
+}
+
 TEST(FxParserStates, Direct3D10PartsAreLeftOutWithTheirAnnotations) {
   std::string source =
       "RasterizerState NoCull { CullMode = NONE; };\n"
@@ -671,7 +708,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadEffect{"ZeroArraySize", "float a[0];",
                   "bad.fx(1,7): error: array size of 'a' out of range"},
         BadEffect{"NumberOutOfRange", "float x = 1e999;",
-                  "bad.fx(1,11): error: bad number '1e999'"}),
+                  "bad.fx(1,11): error: bad number '1e999'"},
+        BadEffect{"StringOfANumber", "float f < string UIName = (1); >;",
+                  "bad.fx(1,28): error: expected a string for the annotation 'UIName', found '1'"},
+        BadEffect{"StringBracketNotClosed", "string s = (\"a\" \"b\";",
+                  "bad.fx(1,20): error: expected ')' after the string for 's', found ';'"}),
     [](const ::testing::TestParamInfo<BadEffect>& info) { return std::string(info.param.name); });
 
 TEST(FxParserFuzz, EveryTruncationParsesOrFailsCleanly) {

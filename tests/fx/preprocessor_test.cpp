@@ -92,6 +92,18 @@ TEST(FxPreprocessor, ConditionalsKeepOneBranchAndEveryLine) {
             std::count(source.begin(), source.end(), '\n'));
   EXPECT_EQ(Expanded("#if (1 << 3) % 5 == 3 ? !0 : 0\nyes\n#endif\n"), "\nyes\n\n");
   EXPECT_EQ(Expanded("#if 0\n#error not here\n#endif\n"), "\n\n\n");
+  // Comments on directive lines are no part of them, as in C; a // in a string is no comment.
+  EXPECT_EQ(Expanded("#define LEVEL 2 // quality\n"
+                     "#define URL \"http://host/a.dds\" /* where */\n"
+                     "#if LEVEL /* at least */ > 1 // note\n"
+                     "string s = URL;\n"
+                     "#elif LEVEL == 1 // note\n"
+                     "low\n"
+                     "#endif // LEVEL\n"),
+            "\n\n\nstring s = \"http://host/a.dds\";\n\n\n\n");
+  // A comment a directive opens goes on over the next lines, which stay a comment.
+  EXPECT_EQ(Expanded("#define A 1 /* a long\nnote */ int a = A;\n"), "/*\nnote */ int a = 1;\n");
+  EXPECT_EQ(Expanded("#if 0 /* a long\nnote */\n#endif\n"), "\n\n\n");
 }
 
 TEST(FxPreprocessor, IncludesComeInPlaceAndPragmasStay) {

@@ -12,5 +12,8 @@ find_package(Fontconfig REQUIRED)
 # glslang's config needs Threads found first.
 find_package(glslang CONFIG REQUIRED)
 pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
-find_package(GTest REQUIRED)
-include(GoogleTest)
+# googletest only for the tests: the demo alone builds without it.
+if(EMBER_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()

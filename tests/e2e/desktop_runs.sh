@@ -11,7 +11,7 @@ set -uo pipefail
 case_name=$1
 stage=$(cd "$2" && pwd)
 for tool in Xvfb xdotool xwininfo xprop xrdb xmessage openbox identify; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps test installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
 xvfb_pid=""

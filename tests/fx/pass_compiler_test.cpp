@@ -514,12 +514,35 @@ TEST(FxCompilerFeatures, FormsDirect3DsCompilerAcceptsCompile) {
        "}\n"
        "technique T { pass P { VertexShader = compile vs_2_0 MainVS();\n"
        "    PixelShader = compile ps_2_0 MainPS(); } }\n"},
+      {"instancing.fx",
+       "float4x4 ViewProjection;\n"
+       "struct Instance { float4x3 world : TEXCOORD1; };\n"
+       "float4 MainVS(float4 p : POSITION, Instance i, float4x4 bones : BLENDWEIGHT) : POSITION\n"
+       "{ return mul(float4(mul(mul(p, bones), i.world), 1), ViewProjection); }\n"
+       "float4 MainPS() : COLOR0 { return 1; }\n"
+       "technique T { pass P { VertexShader = compile vs_3_0 MainVS();\n"
+       "    PixelShader = compile ps_3_0 MainPS(); } }\n"},
   };
   for (const auto& effect : effects) {
     SCOPED_TRACE(effect.name);
     FxCompiledPass pass;
     std::string error;
     EXPECT_TRUE(Compile(effect.hlsl, effect.name, pass, error)) << error;
+    if (std::string(effect.name) != "instancing.fx") continue;
+    // A matrix takes a usage index for each column: the float4x3 three, the float4x4 four.
+    std::vector<std::pair<uint32_t, uint32_t>> usages;
+    for (const FxVertexInput& input : pass.vertexInputs)
+      usages.push_back({input.usage, input.usageIndex});
+    const uint32_t position = 0, weight = 1, texcoord = 5;
+    EXPECT_EQ(usages, (std::vector<std::pair<uint32_t, uint32_t>>{{position, 0},
+                                                                  {texcoord, 1},
+                                                                  {texcoord, 2},
+                                                                  {texcoord, 3},
+                                                                  {weight, 0},
+                                                                  {weight, 1},
+                                                                  {weight, 2},
+                                                                  {weight, 3}}));
+    EXPECT_TRUE(Contains(pass.vertexGlsl, "in vec4 ember_attr_TEXCOORD3;")) << pass.vertexGlsl;
   }
 }
 

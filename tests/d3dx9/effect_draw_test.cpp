@@ -366,6 +366,72 @@ TEST_F(EffectDrawTest, ThePassStatesReachTheDevicesOwnDraws) {
   EXPECT_EQ(effect->Release(), 0u);
 }
 
+// Pixel shaders in forms glslang alone refuses, each giving a colour worked out by hand the
+// way Direct3D's compiler computes it.
+TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {
+  const struct {
+    const char* name;
+    const char* pixelShader;
+    uint32_t expected;
+  } cases[] = {
+      // A preshader: (1, 0.5, 0) / 2 + 0.25.
+      {"preshader.fx",
+       "float3 Half(float3 c) { return c * 0.5; }\n"
+       "static const float3 kColour = Half(float3(1, 0.5, 0)) + 0.25;\n"
+       "static const float kAlpha = kColour.r + 0.25;\n"
+       "float4 MainPS() : COLOR0 { return float4(kColour, kAlpha); }\n",
+       0xBF8040},
+      // The second row of a flat list.
+      {"table.fx",
+       "static const float4 kTable[2] = { 0, 0, 0, 1,\n"
+       "                                  0.25, 0.5, 0.75, 1 };\n"
+       "float4 MainPS() : COLOR0 { return kTable[1]; }\n",
+       0x4080BF},
+      // The components dealt out in order: rg = (0.25, 0.5), ba = (0.75, 1).
+      {"split.fx",
+       "float4 Source = { 0.25, 0.5, 0.75, 1 };\n"
+       "float4 MainPS() : COLOR0 {\n"
+       "    float2 rg, ba;\n"
+       "    float4(rg, ba) = Source;\n"
+       "    return float4(ba.x, rg.y, rg.x, 1);\n"
+       "}\n",
+       0xBF8040},
+      // The shader halves its copy of the parameter's red and green, on each draw afresh.
+      {"ambient.fx",
+       "float4 Ambient = { 0.5, 0.5, 0.5, 1 };\n"
+       "float4 MainPS() : COLOR0 { Ambient.rg *= 0.5; return Ambient; }\n",
+       0x404080},
+      // A local static computed from a function of a parameter: 0.25 * 2 + 0.25.
+      {"local.fx",
+       "float Gain = 2;\n"
+       "float Scaled(float v) { return v * Gain; }\n"
+       "float4 MainPS() : COLOR0 {\n"
+       "    static float level = Scaled(0.25) + 0.25;\n"
+       "    return float4(level, level, 0, 1);\n"
+       "}\n",
+       0xBFBF00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ID3DXEffect* effect = Load(WriteEffect(
+        c.name, std::string(c.pixelShader) +
+                    "float4 MainVS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
+                    "technique T { pass P { CullMode = None;\n"
+                    "    VertexShader = compile vs_3_0 MainVS();\n"
+                    "    PixelShader = compile ps_3_0 MainPS(); } }\n"));
+    ASSERT_NE(effect, nullptr);
+    for (int draw = 0; draw < 2; ++draw) {
+      const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
+      ASSERT_FALSE(pixels.empty());
+      const uint32_t got = Rgb(pixels, width_ / 2, height_ / 2);
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 1)
+            << "draw " << draw << ", channel at " << shift;
+    }
+    EXPECT_EQ(effect->Release(), 0u);
+  }
+}
+
 TEST_F(EffectDrawTest, AMatrixVertexInputTakesAColumnFromEachUsageIndex) {
   // As instancing samples write it: the vertex carries a D3DXMATRIX's rows in TEXCOORD1 to 4,
   // which fill the HLSL matrix's columns, so the shader transposes it back.

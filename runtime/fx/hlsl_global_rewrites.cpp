@@ -101,6 +101,24 @@ bool ComputedLocalStatic(const std::vector<FxToken>& tokens, size_t i) {
   return false;
 }
 
+// Reads the initializer after the '=' at `at`, leaving `at` on the ',' or ';' after it;
+// whether it calls one of `calls` or reads a static already `moved`.
+bool ReadInitializer(const std::vector<FxToken>& tokens, const std::set<std::string_view>& calls,
+                     const std::set<std::string_view>& moved, size_t& at) {
+  bool computed = false;
+  int nesting = 0;
+  for (++at; tokens[at].kind != FxTokenKind::End; ++at) {
+    const FxToken& token = tokens[at];
+    if (nesting == 0 && (token.IsPunct(';') || token.IsPunct(','))) break;
+    if (token.IsPunct('(') || token.IsPunct('[') || token.IsPunct('{')) ++nesting;
+    if (token.IsPunct(')') || token.IsPunct(']') || token.IsPunct('}')) --nesting;
+    if (token.kind != FxTokenKind::Identifier || tokens[at - 1].IsPunct('.')) continue;
+    computed = computed || (calls.count(token.text) && tokens[at + 1].IsPunct('(')) ||
+               moved.count(token.text);
+  }
+  return computed && (tokens[at].IsPunct(';') || tokens[at].IsPunct(','));
+}
+
 std::string Copy(std::string_view name) { return "ember_local_" + std::string(name); }
 
 // Declares the copy of the parameter declared at `name` (global scope) after its ';'; false
@@ -192,56 +210,51 @@ std::string RewriteStaticCalls(const std::string& hlsl, const std::vector<std::s
         edits.push_back({tokens[i].begin, tokens[i].end, Blanked(tokens[i].text)});
       continue;
     }
-    // static [const] type name[dims] [: semantic] = initializer;
+    // static [const] type name[dims] [: semantic] [= initializer] [, name ...];
     size_t name = i + 1;
     while (tokens[name + 1].kind == FxTokenKind::Identifier) ++name;
     if (tokens[name].kind != FxTokenKind::Identifier) continue;
-    size_t at = name + 1;
-    while (tokens[at].IsPunct('[')) {
-      at = MatchingClose(tokens, at);
-      if (tokens[at].kind == FxTokenKind::End) return hlsl;
+    std::string type;
+    for (size_t t = i + 1; t < name; ++t)
+      if (!tokens[t].Is("const")) type += std::string(tokens[t].text) + " ";
+    bool anyMoved = false;
+    size_t at = name;
+    while (tokens[at].kind == FxTokenKind::Identifier) {
+      const size_t declared = at++;
+      while (tokens[at].IsPunct('[')) {
+        at = MatchingClose(tokens, at);
+        if (tokens[at].kind == FxTokenKind::End) return hlsl;
+        ++at;
+      }
+      const size_t dimensionsEnd = at;
+      if (tokens[at].IsPunct(':') && tokens[at + 1].kind == FxTokenKind::Identifier) at += 2;
+      if (tokens[at].IsPunct('=')) {
+        const size_t equals = at;
+        if (ReadInitializer(tokens, calls, moved, at)) {
+          // glslang crashes on a global initializer that calls a function, so the value is
+          // computed at the start of each entry point instead, in declaration order, as
+          // Direct3D's preshader computes it before the shader runs.
+          const std::string_view source(hlsl);
+          const size_t from = tokens[equals].begin, to = tokens[at].begin;
+          const std::string dimensions = OneLine(source.substr(
+              tokens[declared].end, tokens[dimensionsEnd - 1].end - tokens[declared].end));
+          const std::string value =
+              OneLine(source.substr(tokens[equals + 1].begin, to - tokens[equals + 1].begin));
+          edits.push_back({from, to, Blanked(source.substr(from, to - from))});
+          initialization += "#line " + std::to_string(tokens[equals].where.line) + "\n    { " +
+                            type + "ember_value" + dimensions + " = " + value + "; " +
+                            std::string(tokens[declared].text) + " = ember_value; }\n";
+          moved.insert(tokens[declared].text);
+          anyMoved = true;
+        }
+      }
+      if (!tokens[at].IsPunct(',')) break;
       ++at;
     }
-    const size_t dimensionsEnd = at;
-    if (tokens[at].IsPunct(':') && tokens[at + 1].kind == FxTokenKind::Identifier) at += 2;
-    if (!tokens[at].IsPunct('=')) continue;
-    const size_t equals = at;
-    bool computed = false;
-    int nesting = 0;
-    for (++at; tokens[at].kind != FxTokenKind::End && !(nesting == 0 && tokens[at].IsPunct(';'));
-         ++at) {
-      if (tokens[at].IsPunct('(') || tokens[at].IsPunct('[') || tokens[at].IsPunct('{')) ++nesting;
-      if (tokens[at].IsPunct(')') || tokens[at].IsPunct(']') || tokens[at].IsPunct('}')) --nesting;
-      if (nesting == 0 && tokens[at].IsPunct(',')) break;  // several names: left as they are
-      const bool call = tokens[at].kind == FxTokenKind::Identifier &&
-                        calls.count(tokens[at].text) && tokens[at + 1].IsPunct('(');
-      computed = computed || call ||
-                 (tokens[at].kind == FxTokenKind::Identifier && moved.count(tokens[at].text) &&
-                  !tokens[at - 1].IsPunct('.'));
-    }
-    if (!computed || !tokens[at].IsPunct(';')) continue;
-    // glslang crashes on a global initializer that calls a function, so the value is
-    // computed at the start of each entry point instead, in declaration order, as Direct3D's
-    // preshader computes it before the shader runs.
-    std::string type;
-    for (size_t t = i + 1; t < name; ++t) {
+    // What is computed cannot stay const; the others keep their values.
+    for (size_t t = i + 1; anyMoved && t < name; ++t)
       if (tokens[t].Is("const"))
         edits.push_back({tokens[t].begin, tokens[t].end, Blanked(tokens[t].text)});
-      else
-        type += std::string(tokens[t].text) + " ";
-    }
-    const std::string_view source(hlsl);
-    const std::string dimensions =
-        OneLine(source.substr(tokens[name].end, tokens[dimensionsEnd - 1].end - tokens[name].end));
-    const std::string value = OneLine(
-        source.substr(tokens[equals + 1].begin, tokens[at].begin - tokens[equals + 1].begin));
-    edits.push_back(
-        {tokens[equals].begin, tokens[at].begin,
-         Blanked(source.substr(tokens[equals].begin, tokens[at].begin - tokens[equals].begin))});
-    initialization += "#line " + std::to_string(tokens[equals].where.line) + "\n    { " + type +
-                      "ember_value" + dimensions + " = " + value + "; " +
-                      std::string(tokens[name].text) + " = ember_value; }\n";
-    moved.insert(tokens[name].text);
     i = at;
   }
   return ApplyEdits(hlsl, std::move(edits));

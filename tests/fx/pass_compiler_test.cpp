@@ -454,10 +454,11 @@ TEST(FxHlslForms, AreRewrittenIntoWhatGlslangReadsWithoutMovingALine) {
             "static       float3 k         ;\n"
             "static float3 t[2]       \n"
             "       ; static const int n = 2;\n"
-            "static float a = G(1).x, b = 2;\n");
+            "static float a         , b = 2;\n");
   EXPECT_EQ(initialization,
             "#line 2\n    { float3 ember_value = G(0.5); k = ember_value; }\n"
-            "#line 3\n    { float3 ember_value[2] = { k,  G(k) }; t = ember_value; }\n");
+            "#line 3\n    { float3 ember_value[2] = { k,  G(k) }; t = ember_value; }\n"
+            "#line 5\n    { float ember_value = G(1).x; a = ember_value; }\n");
 }
 
 // Effects written as Direct3D's compiler takes them, each in a form glslang alone refuses or

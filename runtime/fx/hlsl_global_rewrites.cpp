@@ -74,6 +74,7 @@ bool IsWritten(const std::vector<FxToken>& tokens, size_t i) {
       break;
     }
   }
+  if (tokens[at].kind == FxTokenKind::End) return false;
   const FxToken& op = tokens[at];
   const FxToken& next = tokens[at + 1];
   if (op.IsPunct('=')) return !(next.IsPunct('=') && Adjacent(op, next));
@@ -212,7 +213,9 @@ std::string RewriteStaticCalls(const std::string& hlsl, const std::vector<std::s
     }
     // static [const] type name[dims] [: semantic] [= initializer] [, name ...];
     size_t name = i + 1;
-    while (tokens[name + 1].kind == FxTokenKind::Identifier) ++name;
+    while (tokens[name].kind == FxTokenKind::Identifier &&
+           tokens[name + 1].kind == FxTokenKind::Identifier)
+      ++name;
     if (tokens[name].kind != FxTokenKind::Identifier) continue;
     std::string type;
     for (size_t t = i + 1; t < name; ++t)

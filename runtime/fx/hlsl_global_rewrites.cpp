@@ -244,9 +244,14 @@ std::string RewriteStaticCalls(const std::string& hlsl, const std::vector<std::s
           const std::string value =
               OneLine(source.substr(tokens[equals + 1].begin, to - tokens[equals + 1].begin));
           edits.push_back({from, to, Blanked(source.substr(from, to - from))});
-          initialization += "#line " + std::to_string(tokens[equals].where.line) + "\n    { " +
-                            type + "ember_value" + dimensions + " = " + value + "; " +
-                            std::string(tokens[declared].text) + " = ember_value; }\n";
+          // On the line of the declaration, and where room allows the value in its column, so
+          // that an error in it points into the file.
+          std::string head = "{ " + type + "ember_value" + dimensions + " = ";
+          const size_t column = tokens[equals + 1].where.column - 1;
+          head.insert(0, column > head.size() ? column - head.size() : 0, ' ');
+          initialization += "#line " + std::to_string(tokens[equals].where.line) + "\n" + head +
+                            value + "; " + std::string(tokens[declared].text) +
+                            " = ember_value; }\n";
           moved.insert(tokens[declared].text);
           anyMoved = true;
         }

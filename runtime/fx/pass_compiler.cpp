@@ -75,10 +75,11 @@ bool AddEntryWrapper(const FxEffect& effect, const FxShaderCall& call,
   }
   entry = "ember_entry_" + call.entry;
   if (!initialization.empty()) hlsl += "\nvoid ember_init_statics()\n{\n" + initialization + "}\n";
-  hlsl +=
+  // The signature as the file writes it, so in the forms the file's own text was rewritten to.
+  hlsl += RewriteSemanticSuffixes(RewriteOneComponentVectors(
       "\n" + function->returnType + " " + entry + "(" + params + ") " + function->returnSemantic +
       "\n{\n    " + (initialization.empty() ? "" : "ember_init_statics();\n    ") +
-      (ReturnsVoid(function->returnType) ? "" : "return ") + call.entry + "(" + args + ");\n}\n";
+      (ReturnsVoid(function->returnType) ? "" : "return ") + call.entry + "(" + args + ");\n}\n"));
   return true;
 }
 

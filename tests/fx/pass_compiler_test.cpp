@@ -244,6 +244,22 @@ TEST(FxCompilerErrors, UndeclaredIdentifierGivesItsLineAndColumn) {
       << error;
 }
 
+TEST(FxCompilerErrors, AnErrorInAComputedStaticNamesItsLine) {
+  // The initializer runs at the start of the entry point, but the error is the file's line.
+  const std::string source =
+      "float3 Fade(float3 c) { return c * 0.5; }\n"
+      "static const float3 kGlow = Fade(float3(1, 1, 1));\n"
+      "static const float3 kEdge = Fade(kGlow * glowAmount);\n"
+      "float4 MainVS(float4 p : POSITION) : POSITION { return p; }\n"
+      "float4 MainPS() : COLOR0 { return float4(kEdge, 1); }\n"
+      "technique T { pass P { VertexShader = compile vs_2_0 MainVS();\n"
+      "    PixelShader = compile ps_2_0 MainPS(); } }\n";
+  FxCompiledPass pass;
+  std::string error;
+  EXPECT_FALSE(Compile(source, "glow.fx", pass, error));
+  EXPECT_EQ(FirstLine(error), "glow.fx(3,42): error: 'glowAmount' : unknown variable");
+}
+
 TEST(FxCompilerErrors, HlslSyntaxErrorGivesFileLineAndColumn) {
   FxCompiledPass pass;
   std::string error;
@@ -456,9 +472,9 @@ TEST(FxHlslForms, AreRewrittenIntoWhatGlslangReadsWithoutMovingALine) {
             "       ; static const int n = 2;\n"
             "static float a         , b = 2;\n");
   EXPECT_EQ(initialization,
-            "#line 2\n    { float3 ember_value = G(0.5); k = ember_value; }\n"
-            "#line 3\n    { float3 ember_value[2] = { k,  G(k) }; t = ember_value; }\n"
-            "#line 5\n    { float ember_value = G(1).x; a = ember_value; }\n");
+            "#line 2\n { float3 ember_value = G(0.5); k = ember_value; }\n"
+            "#line 3\n{ float3 ember_value[2] = { k,  G(k) }; t = ember_value; }\n"
+            "#line 5\n{ float ember_value = G(1).x; a = ember_value; }\n");
 }
 
 // Effects written as Direct3D's compiler takes them, each in a form glslang alone refuses or
@@ -486,13 +502,13 @@ TEST(FxCompilerFeatures, FormsDirect3DsCompilerAcceptsCompile) {
        "                                     1, 0, 0, 0.25 };\n"
        "sampler2D Scene;\n"
        "float4 MainVS(float4 p : POSITION, inout float2 uv : TEXCOORD0) : POSITION { return p; }\n"
-       "float4 MainPS(float2 uv : TEXCOORD0_centroid) : COLOR0 {\n"
+       "float4 MainPS(float2 uv : TEXCOORD0_centroid, uniform float1 gain) : COLOR0 {\n"
        "    float4 sum = 0;\n"
        "    for (int i = 0; i < 3; i++) sum += tex2D(Scene, uv + kOffsets[i].xy) * kOffsets[i].w;\n"
-       "    return sum;\n"
+       "    return sum * gain;\n"
        "}\n"
        "technique T { pass P { VertexShader = compile vs_3_0 MainVS();\n"
-       "    PixelShader = compile ps_3_0 MainPS(); } }\n"},
+       "    PixelShader = compile ps_3_0 MainPS(2); } }\n"},
       {"normals.fx",
        "float4 MainVS(float4 p : POSITION, inout float4 uv : TEXCOORD0) : POSITION { return p; }\n"
        "float4 MainPS(float4 uv : TEXCOORD0) : COLOR0 {\n"

@@ -398,7 +398,7 @@ TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {
        0xBF8040},
       // The shader halves its copy of the parameter's red and green, on each draw afresh.
       {"ambient.fx",
-       "float4 Ambient = { 0.5, 0.5, 0.5, 1 };\n"
+       "float4 Ambient : AMBIENT < string UIWidget = \"Color\"; > = { 0.5, 0.5, 0.5, 1 };\n"
        "float4 MainPS() : COLOR0 { Ambient.rg *= 0.5; return Ambient; }\n",
        0x404080},
       // A local static computed from a function of a parameter: 0.25 * 2 + 0.25.

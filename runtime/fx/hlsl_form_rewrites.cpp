@@ -91,7 +91,7 @@ std::string RewriteOneComponentVectors(const std::string& hlsl) {
   NumericType type;
   for (const FxToken& token : tokens) {
     if (token.kind != FxTokenKind::Identifier || token.text.back() != '1' ||
-        !ReadNumericType(token.text, type) || type.rows != 1 || type.columns != 1)
+        !ReadNumericType(token.text, type) || token.text.size() != type.base.size() + 1)
       continue;
     edits.push_back({token.end - 1, token.end, " "});
   }

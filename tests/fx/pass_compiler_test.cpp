@@ -430,8 +430,8 @@ TEST(FxHlslForms, AreRewrittenIntoWhatGlslangReadsWithoutMovingALine) {
   } cases[] = {
       {RewriteSemanticSuffixes, "float2 uv : TEXCOORD0_centroid, float4 c : color1_CENTROID",
        "float2 uv : TEXCOORD0         , float4 c : color1         "},
-      {RewriteOneComponentVectors, "float1 a = mul(b, m); int1 i; float1x4 r; float10 x;",
-       "float  a = mul(b, m); int  i; float1x4 r; float10 x;"},
+      {RewriteOneComponentVectors, "float1 a = mul(b, m); int1 i; float1x1 r; float10 x;",
+       "float  a = mul(b, m); int  i; float1x1 r; float10 x;"},
       {RewriteFlatInitializers, "static const float2 k[2] = { 0, 1,\n -1, 0.5f, };",
        "static const float2 k[2] = { float2(0, 1),\n float2(-1, 0.5f), };"},
       {RewriteFlatInitializers, "float2x2 m[] = { 1, 0, 0, 1 }; float3 n[2] = { a, b };",

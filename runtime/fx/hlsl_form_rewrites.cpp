@@ -10,12 +10,6 @@
 namespace ember {
 namespace {
 
-bool Tokenize(const std::string& hlsl, std::vector<FxToken>& tokens) {
-  FxSourcePos errorAt;
-  std::string error;
-  return TokenizeEffect(hlsl, tokens, errorAt, error);
-}
-
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
   for (size_t i = 0; i < suffix.size(); ++i) {
@@ -69,7 +63,7 @@ std::string AssignHelpers(const std::string& base, int components, int parts) {
 
 std::string RewriteSemanticSuffixes(const std::string& hlsl) {
   std::vector<FxToken> tokens;
-  if (!Tokenize(hlsl, tokens)) return hlsl;
+  if (!TokenizeHlsl(hlsl, tokens)) return hlsl;
   std::vector<TextEdit> edits;
   static const std::string_view kCentroid = "_centroid";
   for (size_t i = 1; i < tokens.size(); ++i) {
@@ -86,7 +80,7 @@ std::string RewriteSemanticSuffixes(const std::string& hlsl) {
 
 std::string RewriteOneComponentVectors(const std::string& hlsl) {
   std::vector<FxToken> tokens;
-  if (!Tokenize(hlsl, tokens)) return hlsl;
+  if (!TokenizeHlsl(hlsl, tokens)) return hlsl;
   std::vector<TextEdit> edits;
   NumericType type;
   for (const FxToken& token : tokens) {
@@ -100,7 +94,7 @@ std::string RewriteOneComponentVectors(const std::string& hlsl) {
 
 std::string RewriteFlatInitializers(const std::string& hlsl) {
   std::vector<FxToken> tokens;
-  if (!Tokenize(hlsl, tokens)) return hlsl;
+  if (!TokenizeHlsl(hlsl, tokens)) return hlsl;
   std::vector<TextEdit> edits;
   NumericType type;
   for (size_t i = 0; i + 5 < tokens.size(); ++i) {
@@ -146,7 +140,7 @@ std::string RewriteFlatInitializers(const std::string& hlsl) {
 
 std::string RewriteConstructorTargets(const std::string& hlsl) {
   std::vector<FxToken> tokens;
-  if (!Tokenize(hlsl, tokens)) return hlsl;
+  if (!TokenizeHlsl(hlsl, tokens)) return hlsl;
   std::vector<TextEdit> edits;
   std::set<std::pair<std::string, size_t>> helpers;
   NumericType type;

@@ -9,12 +9,6 @@
 namespace ember {
 namespace {
 
-bool Tokenize(const std::string& hlsl, std::vector<FxToken>& tokens) {
-  FxSourcePos errorAt;
-  std::string error;
-  return TokenizeEffect(hlsl, tokens, errorAt, error);
-}
-
 // For each token, whether it lies in a function's body (and not in a struct declared there).
 std::vector<bool> InFunctionBodies(const std::vector<FxToken>& tokens) {
   std::vector<bool> inside(tokens.size(), false);
@@ -163,7 +157,7 @@ bool DeclareCopy(const std::string& hlsl, const std::vector<FxToken>& tokens, si
 std::string RewriteParameterWrites(const std::string& hlsl,
                                    const std::vector<std::string>& parameters) {
   std::vector<FxToken> tokens;
-  if (!Tokenize(hlsl, tokens)) return hlsl;
+  if (!TokenizeHlsl(hlsl, tokens)) return hlsl;
   const std::vector<bool> inside = InFunctionBodies(tokens);
   const std::set<std::string_view> names(parameters.begin(), parameters.end());
   auto isUse = [&](size_t i) {
@@ -197,7 +191,7 @@ std::string RewriteStaticCalls(const std::string& hlsl, const std::vector<std::s
                                std::string& initialization) {
   initialization.clear();
   std::vector<FxToken> tokens;
-  if (!Tokenize(hlsl, tokens)) return hlsl;
+  if (!TokenizeHlsl(hlsl, tokens)) return hlsl;
   std::set<std::string_view> calls(functions.begin(), functions.end());
   std::set<std::string_view> moved;
   std::vector<TextEdit> edits;

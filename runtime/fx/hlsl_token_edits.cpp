@@ -4,6 +4,12 @@
 
 namespace ember {
 
+bool TokenizeHlsl(const std::string& hlsl, std::vector<FxToken>& tokens) {
+  FxSourcePos errorAt;
+  std::string error;
+  return TokenizeEffect(hlsl, tokens, errorAt, error);
+}
+
 std::string ApplyEdits(const std::string& text, std::vector<TextEdit> edits) {
   std::stable_sort(edits.begin(), edits.end(),
                    [](const TextEdit& a, const TextEdit& b) { return a.begin < b.begin; });

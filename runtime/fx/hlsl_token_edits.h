@@ -11,6 +11,10 @@
 
 namespace ember {
 
+// The tokens of `hlsl`; false for a text cut short in a comment or a string, which the
+// rewrites leave to glslang.
+bool TokenizeHlsl(const std::string& hlsl, std::vector<FxToken>& tokens);
+
 struct TextEdit {
   size_t begin;  // byte offsets into the text; an insertion has begin == end
   size_t end;

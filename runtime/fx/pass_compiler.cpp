@@ -36,8 +36,11 @@ std::string ArgumentAs(const FxFunctionParam& param, const std::string& argument
   return "(" + type + ")(" + argument + ")";
 }
 
-bool AddEntryWrapper(const FxEffect& effect, const FxShaderCall& call, std::string& hlsl,
-                     std::string& entry, std::string& message) {
+// `initialization`, when not empty, runs first: the statics that Direct3D computes before the
+// shader runs.
+bool AddEntryWrapper(const FxEffect& effect, const FxShaderCall& call,
+                     const std::string& initialization, std::string& hlsl, std::string& entry,
+                     std::string& message) {
   const FxFunction* function = nullptr;
   bool nameFound = false;
   for (const FxFunction& candidate : effect.functions) {
@@ -71,10 +74,12 @@ bool AddEntryWrapper(const FxEffect& effect, const FxShaderCall& call, std::stri
     args += param.name;
   }
   entry = "ember_entry_" + call.entry;
-  hlsl += "\n" + function->returnType + " " + entry + "(" + params + ") " +
-          function->returnSemantic + "\n{\n    " +
-          (ReturnsVoid(function->returnType) ? "" : "return ") + call.entry + "(" + args +
-          ");\n}\n";
+  if (!initialization.empty()) hlsl += "\nvoid ember_init_statics()\n{\n" + initialization + "}\n";
+  // The signature as the file writes it, so in the forms the file's own text was rewritten to.
+  hlsl += RewriteSemanticSuffixes(RewriteOneComponentVectors(
+      "\n" + function->returnType + " " + entry + "(" + params + ") " + function->returnSemantic +
+      "\n{\n    " + (initialization.empty() ? "" : "ember_init_statics();\n    ") +
+      (ReturnsVoid(function->returnType) ? "" : "return ") + call.entry + "(" + args + ");\n}\n"));
   return true;
 }
 
@@ -86,13 +91,33 @@ std::string PassLabel(const FxEffect& effect, size_t techniqueIndex, size_t pass
          (technique.name.empty() ? std::to_string(techniqueIndex) : technique.name);
 }
 
+// The effect's HLSL in the forms glslang reads (see hlsl_rewrites.h), with what the entry
+// point must run first.
+std::string RewrittenHlsl(const FxEffect& effect, std::string& initialization) {
+  std::vector<std::string> functions;
+  for (const FxFunction& function : effect.functions) functions.push_back(function.name);
+  std::vector<std::string> parameters;
+  for (const FxParameter& parameter : effect.parameters)
+    if (IsNumeric(parameter.type)) parameters.push_back(parameter.name);
+  std::string hlsl = RewriteMatrixSwizzles(effect.hlsl);
+  hlsl = RewriteArrayCasts(hlsl);
+  hlsl = RewriteOneComponentVectors(hlsl);
+  hlsl = RewriteSemanticSuffixes(hlsl);
+  hlsl = RewriteFlatInitializers(hlsl);
+  hlsl = RewriteConstructorTargets(hlsl);
+  hlsl = RewriteParameterWrites(hlsl, parameters);
+  return RewriteStaticCalls(hlsl, functions, initialization);
+}
+
 bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
                   const char* fileName, const std::string& passLabel, FxStageResult& result,
                   std::string& error) {
-  std::string hlsl = RewriteArrayCasts(RewriteMatrixSwizzles(effect.hlsl));
+  std::string initialization;
+  std::string hlsl = RewrittenHlsl(effect, initialization);
   std::string entry = call.entry;
   std::string message;
-  if (!call.args.empty() && !AddEntryWrapper(effect, call, hlsl, entry, message)) {
+  if ((!call.args.empty() || !initialization.empty()) &&
+      !AddEntryWrapper(effect, call, initialization, hlsl, entry, message)) {
     error = FormatFxError(fileName, call.where, message);
     return false;
   }

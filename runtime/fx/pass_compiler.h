@@ -83,8 +83,10 @@ struct FxSamplerBinding {
 // same usage and usage index.
 struct FxVertexInput {
   std::string glslName;
-  std::string semantic;  // as the HLSL writes it: "TEXCOORD0"
-  uint32_t usage = 0;    // D3DDECLUSAGE
+  // As the HLSL writes it: "TEXCOORD0"; for a column of a matrix input, which takes one usage
+  // index per column, "TEXCOORD2 of the matrix on TEXCOORD1".
+  std::string semantic;
+  uint32_t usage = 0;  // D3DDECLUSAGE
   uint32_t usageIndex = 0;
 };
 

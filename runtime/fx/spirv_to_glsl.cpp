@@ -80,7 +80,7 @@ class StageTranslator {
                        : FragmentInputs(resources) && FragmentOutputs(resources)) &&
               Uniforms(resources) && Samplers(resources);
     if (!ok) return false;
-    if (!Emit() || !ReplaceRasterInputs()) return false;
+    if (!Emit() || !ReplaceRasterInputs() || !ReplaceMatrixInputs()) return false;
     ReadFinalNames();
     return true;
   }
@@ -146,13 +146,68 @@ class StageTranslator {
                     "', which is no vertex declaration usage");
       attribute.semantic = semantic;
       attribute.glslName = "ember_attr_" + NormalizeSemantic(semantic);
-      for (const FxVertexInput& known : out_.inputs) {
-        if (known.usage == attribute.usage && known.usageIndex == attribute.usageIndex)
-          return Fail("vertex shader reads the semantic " + semantic + " twice");
+      spvc_type type = spvc_compiler_get_type_handle(compiler_, input.type_id);
+      if (spvc_type_get_columns(type) > 1) {
+        if (!AddMatrixInput(input.id, type, attribute)) return false;
+        continue;
       }
+      if (!AddVertexInput(attribute)) return false;
       Rename(input.id, attribute.glslName);
-      out_.inputs.push_back(attribute);
-      inputIds_.push_back(input.id);
+      inputIds_.back() = input.id;
+    }
+    return true;
+  }
+
+  bool AddVertexInput(const FxVertexInput& attribute) {
+    for (const FxVertexInput& known : out_.inputs) {
+      if (known.usage == attribute.usage && known.usageIndex == attribute.usageIndex)
+        return Fail("vertex shader reads the semantic " + attribute.semantic + " twice");
+    }
+    out_.inputs.push_back(attribute);
+    inputIds_.push_back(0);
+    return true;
+  }
+
+  // A matrix input takes one register per column of the HLSL matrix (as Direct3D's default
+  // column_major packing lays it out), from consecutive usage indices: `float4x4 m :
+  // TEXCOORD1` reads TEXCOORD1 to TEXCOORD4. Each register is an input of its own, and the
+  // matrix a macro over them (ReplaceMatrixInputs).
+  bool AddMatrixInput(spvc_variable_id id, spvc_type type, const FxVertexInput& matrix) {
+    // SPIR-V's columns are HLSL's rows (see pass_compiler.h).
+    const unsigned rows = spvc_type_get_columns(type), registers = spvc_type_get_vector_size(type);
+    if (spvc_type_get_num_array_dimensions(type) > 0 || rows > 4 || registers < 2)
+      return Fail("the vertex input on " + matrix.semantic + " is a matrix type Direct3D 9 " +
+                  "cannot feed");
+    std::string usage = NormalizeSemantic(matrix.semantic);
+    while (!usage.empty() && std::isdigit(static_cast<unsigned char>(usage.back())))
+      usage.pop_back();
+    const std::string name = "ember_matrix_" + NormalizeSemantic(matrix.semantic);
+    MatrixInput input{name, ""};
+    std::string columns;
+    for (unsigned c = 0; c < registers; ++c) {
+      FxVertexInput column = matrix;
+      column.usageIndex = matrix.usageIndex + c;
+      const std::string semantic = usage + std::to_string(column.usageIndex);
+      column.semantic = semantic + " of the matrix on " + matrix.semantic;
+      column.glslName = "ember_attr_" + semantic;
+      if (!AddVertexInput(column)) return false;
+      input.declarations += "in vec" + std::to_string(rows) + " " + column.glslName + ";\n";
+      columns += (c ? ", " : "") + column.glslName;
+    }
+    input.declarations += "#define " + name + " transpose(mat" + std::to_string(registers) + "x" +
+                          std::to_string(rows) + "(" + columns + "))";
+    Rename(id, name);
+    matrixInputs_.push_back(input);
+    return true;
+  }
+
+  bool ReplaceMatrixInputs() {
+    for (const MatrixInput& matrix : matrixInputs_) {
+      const size_t name = out_.glsl.find(" " + matrix.name + ";\n");
+      const size_t line = name == std::string::npos ? name : out_.glsl.rfind('\n', name) + 1;
+      if (name == std::string::npos || out_.glsl.compare(line, 3, "in ") != 0)
+        return Fail("cannot find the declaration of " + matrix.name + " in the GLSL");
+      out_.glsl.replace(line, out_.glsl.find('\n', name) - line, matrix.declarations);
     }
     return true;
   }
@@ -431,7 +486,8 @@ class StageTranslator {
 
   // SPIRV-Cross renames what clashes with GLSL keywords while compiling.
   void ReadFinalNames() {
-    for (size_t i = 0; i < inputIds_.size(); ++i) out_.inputs[i].glslName = NameOf(inputIds_[i]);
+    for (size_t i = 0; i < inputIds_.size(); ++i)
+      if (inputIds_[i]) out_.inputs[i].glslName = NameOf(inputIds_[i]);
     for (size_t i = 0; i < samplerIds_.size(); ++i) {
       FxSamplerBinding& binding = out_.samplers[i];
       binding.glslName = NameOf(samplerIds_[i]);
@@ -459,6 +515,11 @@ class StageTranslator {
     std::string value;  // GLSL over gl_FragCoord or gl_FrontFacing
   };
   std::vector<RasterInput> rasterInputs_;
+  struct MatrixInput {
+    std::string name;
+    std::string declarations;  // GLSL in place of the matrix's own declaration
+  };
+  std::vector<MatrixInput> matrixInputs_;
 };
 
 }  // namespace

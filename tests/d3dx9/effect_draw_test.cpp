@@ -366,6 +366,139 @@ TEST_F(EffectDrawTest, ThePassStatesReachTheDevicesOwnDraws) {
   EXPECT_EQ(effect->Release(), 0u);
 }
 
+// Pixel shaders in forms glslang alone refuses, each giving a colour worked out by hand the
+// way Direct3D's compiler computes it.
+TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {
+  const struct {
+    const char* name;
+    const char* pixelShader;
+    uint32_t expected;
+  } cases[] = {
+      // A preshader: (1, 0.5, 0) / 2 + 0.25.
+      {"preshader.fx",
+       "float3 Half(float3 c) { return c * 0.5; }\n"
+       "static const float3 kColour = Half(float3(1, 0.5, 0)) + 0.25;\n"
+       "static const float kAlpha = kColour.r + 0.25;\n"
+       "float4 MainPS() : COLOR0 { return float4(kColour, kAlpha); }\n",
+       0xBF8040},
+      // The second row of a flat list.
+      {"table.fx",
+       "static const float4 kTable[2] = { 0, 0, 0, 1,\n"
+       "                                  0.25, 0.5, 0.75, 1 };\n"
+       "float4 MainPS() : COLOR0 { return kTable[1]; }\n",
+       0x4080BF},
+      // The components dealt out in order: rg = (0.25, 0.5), ba = (0.75, 1).
+      {"split.fx",
+       "float4 Source = { 0.25, 0.5, 0.75, 1 };\n"
+       "float4 MainPS() : COLOR0 {\n"
+       "    float2 rg, ba;\n"
+       "    float4(rg, ba) = Source;\n"
+       "    return float4(ba.x, rg.y, rg.x, 1);\n"
+       "}\n",
+       0xBF8040},
+      // The shader halves its copy of the parameter's red and green, on each draw afresh.
+      {"ambient.fx",
+       "float4 Ambient : AMBIENT < string UIWidget = \"Color\"; > = { 0.5, 0.5, 0.5, 1 };\n"
+       "float4 MainPS() : COLOR0 { Ambient.rg *= 0.5; return Ambient; }\n",
+       0x404080},
+      // A local static computed from a function of a parameter: 0.25 * 2 + 0.25.
+      {"local.fx",
+       "float Gain = 2;\n"
+       "float Scaled(float v) { return v * Gain; }\n"
+       "float4 MainPS() : COLOR0 {\n"
+       "    static float level = Scaled(0.25) + 0.25;\n"
+       "    return float4(level, level, 0, 1);\n"
+       "}\n",
+       0xBFBF00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ID3DXEffect* effect = Load(WriteEffect(
+        c.name, std::string(c.pixelShader) +
+                    "float4 MainVS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
+                    "technique T { pass P { CullMode = None;\n"
+                    "    VertexShader = compile vs_3_0 MainVS();\n"
+                    "    PixelShader = compile ps_3_0 MainPS(); } }\n"));
+    ASSERT_NE(effect, nullptr);
+    for (int draw = 0; draw < 2; ++draw) {
+      const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
+      ASSERT_FALSE(pixels.empty());
+      const uint32_t got = Rgb(pixels, width_ / 2, height_ / 2);
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 1)
+            << "draw " << draw << ", channel at " << shift;
+    }
+    EXPECT_EQ(effect->Release(), 0u);
+  }
+}
+
+TEST_F(EffectDrawTest, AMatrixVertexInputTakesAColumnFromEachUsageIndex) {
+  // As instancing samples write it: the vertex carries a D3DXMATRIX's rows in TEXCOORD1 to 4,
+  // which fill the HLSL matrix's columns, so the shader transposes it back.
+  ID3DXEffect* effect = Load(WriteEffect(
+      "instanced.fx",
+      "float4 tint = {1, 0, 1, 1};\n"
+      "float4 MainVS(float3 position : POSITION, float4x4 instance : TEXCOORD1) : POSITION\n"
+      "{ return mul(float4(position, 1), transpose(instance)); }\n"
+      "float4 MainPS() : COLOR0 { return tint; }\n"
+      "technique T { pass P { CullMode = None; ZEnable = false;\n"
+      "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n"));
+  ASSERT_NE(effect, nullptr);
+  D3DXMATRIX scale, move, world;
+  D3DXMatrixScaling(&scale, 0.5f, 0.25f, 1.0f);
+  D3DXMatrixTranslation(&move, 0.25f, -0.5f, 0.5f);
+  D3DXMatrixMultiply(&world, &scale, &move);
+
+  std::vector<D3DVERTEXELEMENT9> elements = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}};
+  for (BYTE row = 0; row < 4; ++row)
+    elements.push_back({0, WORD(12 + 16 * row), D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT,
+                        D3DDECLUSAGE_TEXCOORD, BYTE(1 + row)});
+  elements.push_back(D3DDECL_END());
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements.data(), &declaration), D3D_OK);
+  const std::vector<float> square = Square(0, 0, 0.2f);
+  std::vector<float> vertices;
+  for (size_t v = 0; v < square.size(); v += 3) {
+    vertices.insert(vertices.end(), square.begin() + long(v), square.begin() + long(v) + 3);
+    vertices.insert(vertices.end(), &world.m[0][0], &world.m[0][0] + 16);
+  }
+
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(UINT(vertices.size() * sizeof(float)), 0, 0,
+                                        D3DPOOL_MANAGED, &buffer, nullptr),
+            D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, vertices.data(), vertices.size() * sizeof(float));
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+
+  Clear(kBackground);
+  ASSERT_EQ(device_->SetVertexDeclaration(declaration), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(0, buffer, 0, 19 * sizeof(float)), D3D_OK);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  ASSERT_EQ(effect->EndPass(), D3D_OK);
+  ASSERT_EQ(effect->End(), D3D_OK);
+
+  const std::vector<uint32_t> pixels = ReadBackBuffer();
+  ASSERT_FALSE(pixels.empty());
+  const ScreenBox box = Project(0, 0, 0.2f, world, width_, height_);
+  const int midX = int((box.left + box.right) / 2), midY = int((box.top + box.bottom) / 2);
+  EXPECT_EQ(Rgb(pixels, midX, midY), kTint);
+  EXPECT_EQ(Rgb(pixels, int(box.left) + 2, midY), kTint);
+  EXPECT_EQ(Rgb(pixels, int(box.right) - 2, midY), kTint);
+  EXPECT_EQ(Rgb(pixels, int(box.left) - 2, midY), kBackground & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(pixels, midX, int(box.bottom) + 2), kBackground & 0xFFFFFFu);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetVertexDeclaration(nullptr);
+  buffer->Release();
+  declaration->Release();
+  EXPECT_EQ(effect->Release(), 0u);
+}
+
 const char* const kTextureEffect =
     "texture3D volumeTexture;\n"
     "texture imageTexture;\n"

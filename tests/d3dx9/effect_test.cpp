@@ -455,12 +455,17 @@ TEST_F(EffectTest, TechniquesAreFoundInOrderAndEachGivesItsPassCount) {
   EXPECT_EQ(effect->Release(), 0u);
 }
 
-// A fixed-function technique first, a Direct3D 10 one, then one that runs.
+// A fixed-function technique first, a Direct3D 10 one, one that skins with a matrix input on
+// BLENDWEIGHT (four usage indices, where the runtime has a place for one), then one that runs.
 const char* const kMixedTechniques =
     "float4 MainVS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
     "float4 MainPS() : COLOR0 { return float4(1, 1, 1, 1); }\n"
+    "float4 SkinVS(float4 p : POSITION, float4x4 bone : BLENDWEIGHT) : POSITION\n"
+    "{ return mul(p, bone); }\n"
     "technique Fixed { pass P0 { Lighting = true; } }\n"
     "technique10 Newer { pass P0 { SetVertexShader(CompileShader(vs_4_0, MainVS())); } }\n"
+    "technique Skinned { pass P0 {\n"
+    "    VertexShader = compile vs_3_0 SkinVS(); PixelShader = compile ps_3_0 MainPS(); } }\n"
     "technique Shaded { pass P0 {\n"
     "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n"
     "technique Model1 { pass P0 {\n"
@@ -499,6 +504,12 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   EXPECT_NE(debug.find("D3DX: technique 'Fixed' cannot run and is skipped: "), std::string::npos)
       << debug;
   EXPECT_NE(debug.find("pass 'P0' needs a vertex and a pixel shader"), std::string::npos) << debug;
+  EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("Skinned")), E_FAIL);
+  EXPECT_NE(debug.find("mixed.fx(7,"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("the vertex input BLENDWEIGHT1 of the matrix on BLENDWEIGHT has no vertex "
+                       "declaration usage to read"),
+            std::string::npos)
+      << debug;
   EXPECT_EQ(effect->Release(), 0u);
 
   // With no technique that can run, the effect is not made, and the reason is the message.

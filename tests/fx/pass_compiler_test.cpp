@@ -244,6 +244,22 @@ TEST(FxCompilerErrors, UndeclaredIdentifierGivesItsLineAndColumn) {
       << error;
 }
 
+TEST(FxCompilerErrors, AnErrorInAComputedStaticNamesItsLine) {
+  // The initializer runs at the start of the entry point, but the error is the file's line.
+  const std::string source =
+      "float3 Fade(float3 c) { return c * 0.5; }\n"
+      "static const float3 kGlow = Fade(float3(1, 1, 1));\n"
+      "static const float3 kEdge = Fade(kGlow * glowAmount);\n"
+      "float4 MainVS(float4 p : POSITION) : POSITION { return p; }\n"
+      "float4 MainPS() : COLOR0 { return float4(kEdge, 1); }\n"
+      "technique T { pass P { VertexShader = compile vs_2_0 MainVS();\n"
+      "    PixelShader = compile ps_2_0 MainPS(); } }\n";
+  FxCompiledPass pass;
+  std::string error;
+  EXPECT_FALSE(Compile(source, "glow.fx", pass, error));
+  EXPECT_EQ(FirstLine(error), "glow.fx(3,42): error: 'glowAmount' : unknown variable");
+}
+
 TEST(FxCompilerErrors, HlslSyntaxErrorGivesFileLineAndColumn) {
   FxCompiledPass pass;
   std::string error;
@@ -331,22 +347,36 @@ TEST(FxCompilerErrors, FixedFunctionPassesAndBadIndicesAreRefused) {
 }
 
 // Shaders on which glslang itself crashes: the compiler's failure is the effect's error, and
-// the process goes on.
+// the process goes on. Typos that used to crash it are rewritten first and get glslang's word
+// on the mistake.
 TEST(FxCompilerErrors, ACrashOfTheShaderCompilerBecomesTheEffectsError) {
-  const std::string typo =
-      "float4x4 wvp;\n"
-      "struct{} S(){ float1 objectPos i = mul(objectPos, wvp) }\n"
+  const std::string technique =
       "float4 PS() : COLOR { return 1; }\n"
       "technique Broken { pass Only { VertexShader = compile vs_2_0 S(); PixelShader = compile "
       "ps_2_0 PS(); } }\n";
-  FxCompiledPass pass;
-  std::string error;
-  EXPECT_FALSE(Compile(typo, "typo.fx", pass, error));
-  EXPECT_EQ(FirstLine(error),
-            "typo.fx(4,62): error: the shader compiler failed on pass Only of technique Broken: it "
-            "crashed "
-            "(Segmentation fault)");
-  EXPECT_TRUE(pass.vertexGlsl.empty());
+  const struct {
+    const char* shader;
+    const char* firstLine;
+  } cases[] = {
+      // mul() of a one-component vector by a matrix, the vector written as a template, which
+      // the rewrites leave to glslang.
+      {"float4x4 wvp;\n"
+       "float4 S(float4 p : POSITION) : POSITION { vector<float, 1> w = p.w; return mul(w, wvp); "
+       "}\n",
+       "typo.fx(4,62): error: the shader compiler failed on pass Only of technique Broken: it "
+       "crashed (Segmentation fault)"},
+      // A stray word in a declaration, and mul() of the one-component vector it declares.
+      {"float4x4 wvp;\n"
+       "struct{} S(){ float1 objectPos i = mul(objectPos, wvp) }\n",
+       "typo.fx(2,1): error: ';' : Expected"},
+  };
+  for (const auto& c : cases) {
+    FxCompiledPass pass;
+    std::string error;
+    EXPECT_FALSE(Compile(c.shader + technique, "typo.fx", pass, error));
+    EXPECT_EQ(FirstLine(error), c.firstLine);
+    EXPECT_TRUE(pass.vertexGlsl.empty());
+  }
 }
 
 TEST(FxCompilerErrors, ACompilerThatTakesTooLongIsStoppedAtItsTimeLimit) {
@@ -390,6 +420,147 @@ TEST(FxArrayCasts, BecomeTheElementsOneByOneInInitializers) {
   for (const char* same : {"x = y + (float[4])v;", "float w = (float)v;", "b = a == (float[2])v;",
                            "// w = (float[4])v;", "s = \"(float[4])v\";", "w = (float[0])v;"})
     EXPECT_EQ(RewriteArrayCasts(same), same);
+}
+
+TEST(FxHlslForms, AreRewrittenIntoWhatGlslangReadsWithoutMovingALine) {
+  const struct {
+    std::string (*rewrite)(const std::string&);
+    const char* hlsl;
+    const char* expected;
+  } cases[] = {
+      {RewriteSemanticSuffixes, "float2 uv : TEXCOORD0_centroid, float4 c : color1_CENTROID",
+       "float2 uv : TEXCOORD0         , float4 c : color1         "},
+      {RewriteOneComponentVectors, "float1 a = mul(b, m); int1 i; float1x1 r; float10 x;",
+       "float  a = mul(b, m); int  i; float1x1 r; float10 x;"},
+      {RewriteFlatInitializers, "static const float2 k[2] = { 0, 1,\n -1, 0.5f, };",
+       "static const float2 k[2] = { float2(0, 1),\n float2(-1, 0.5f), };"},
+      {RewriteFlatInitializers, "float2x2 m[] = { 1, 0, 0, 1 }; float3 n[2] = { a, b };",
+       "float2x2 m[] = { float2x2(1, 0, 0, 1) }; float3 n[2] = { a, b };"},
+      {RewriteConstructorTargets, "{ float2(d.x, d.y) = ddx(uv);\n}",
+       "void ember_assign_float2(out float a0, out float a1, float2 v) { a0 = v.x; a1 = v.y; } "
+       "{ ember_assign_float2(d.x, d.y,   ddx(uv));\n}"},
+      // Not forms to rewrite: a comparison, a cast, a semantic that is only a name.
+      {RewriteConstructorTargets, "b = float2(x, y) == v; c = (float2)(v);",
+       "b = float2(x, y) == v; c = (float2)(v);"},
+      {RewriteSemanticSuffixes, "float _centroid : _centroid;", "float _centroid : _centroid;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.rewrite(c.hlsl), c.expected);
+
+  const std::string writes =
+      "float4 Ambient : AMBIENT = {0.1, 0.1, 0.1, 1}; float4 Diffuse;\n"
+      "struct Light { float4 Ambient; };\n"
+      "float4 Lit(float4 Ambient) { return Ambient; }\n"
+      "float4 PS(Light l) : COLOR0 { Ambient.rgb *= 0.5; return Lit(l.Ambient) + Ambient; }\n";
+  EXPECT_EQ(RewriteParameterWrites(writes, {"Ambient", "Diffuse"}),
+            "float4 Ambient : AMBIENT = {0.1, 0.1, 0.1, 1}; static float4 ember_local_Ambient = "
+            "Ambient; float4 Diffuse;\n"
+            "struct Light { float4 Ambient; };\n"
+            "float4 Lit(float4 ember_local_Ambient) { return ember_local_Ambient; }\n"
+            "float4 PS(Light l) : COLOR0 { ember_local_Ambient.rgb *= 0.5; return "
+            "Lit(l.Ambient) + ember_local_Ambient; }\n");
+  EXPECT_EQ(RewriteParameterWrites(writes, {"Diffuse"}), writes);
+
+  std::string initialization;
+  EXPECT_EQ(RewriteStaticCalls("float3 G(float3 c) { return c * c; }\n"
+                               "static const float3 k = G(0.5);\n"
+                               "static float3 t[2] = { k,\n G(k) }; static const int n = 2;\n"
+                               "static float a = G(1).x, b = 2;\n",
+                               {"G"}, initialization),
+            "float3 G(float3 c) { return c * c; }\n"
+            "static       float3 k         ;\n"
+            "static float3 t[2]       \n"
+            "       ; static const int n = 2;\n"
+            "static float a         , b = 2;\n");
+  EXPECT_EQ(initialization,
+            "#line 2\n { float3 ember_value = G(0.5); k = ember_value; }\n"
+            "#line 3\n{ float3 ember_value[2] = { k,  G(k) }; t = ember_value; }\n"
+            "#line 5\n{ float ember_value = G(1).x; a = ember_value; }\n");
+}
+
+// Effects written as Direct3D's compiler takes them, each in a form glslang alone refuses or
+// crashes on.
+TEST(FxCompilerFeatures, FormsDirect3DsCompilerAcceptsCompile) {
+  const struct {
+    const char* name;
+    const char* hlsl;
+  } effects[] = {
+      {"preshader.fx",
+       "float Exposure = 1.5;\n"
+       "float3 ToLinear(float3 c) { return pow(c, 2.2); }\n"
+       "static const float3 kTint = ToLinear(float3(0.8, 0.5, 0.2)) * 2;\n"
+       "static const float3 kHalfTint = kTint / 2;\n"
+       "float4 MainVS(float4 p : POSITION) : POSITION { return p; }\n"
+       "float4 MainPS(uniform float gain) : COLOR0 {\n"
+       "    static float3 scaled = ToLinear(kHalfTint) * gain;\n"
+       "    return float4(scaled * Exposure, 1);\n"
+       "}\n"
+       "technique T { pass P { VertexShader = compile vs_2_0 MainVS();\n"
+       "    PixelShader = compile ps_2_0 MainPS(0.5); } }\n"},
+      {"kernel.fx",
+       "static const float4 kOffsets[3] = { -1, 0, 0, 0.25,\n"
+       "                                     0, 0, 0, 0.5,\n"
+       "                                     1, 0, 0, 0.25 };\n"
+       "sampler2D Scene;\n"
+       "float4 MainVS(float4 p : POSITION, inout float2 uv : TEXCOORD0) : POSITION { return p; }\n"
+       "float4 MainPS(float2 uv : TEXCOORD0_centroid, uniform float1 gain) : COLOR0 {\n"
+       "    float4 sum = 0;\n"
+       "    for (int i = 0; i < 3; i++) sum += tex2D(Scene, uv + kOffsets[i].xy) * kOffsets[i].w;\n"
+       "    return sum * gain;\n"
+       "}\n"
+       "technique T { pass P { VertexShader = compile vs_3_0 MainVS();\n"
+       "    PixelShader = compile ps_3_0 MainPS(2); } }\n"},
+      {"normals.fx",
+       "float4 MainVS(float4 p : POSITION, inout float4 uv : TEXCOORD0) : POSITION { return p; }\n"
+       "float4 MainPS(float4 uv : TEXCOORD0) : COLOR0 {\n"
+       "    float2 dx, dy;\n"
+       "    float4(dx, dy) = ddx(uv);\n"
+       "    float3 n; float s;\n"
+       "    float4(n, s) = ddy(uv);\n"
+       "    return float4(normalize(cross(float3(dx, dy.x), n)), s);\n"
+       "}\n"
+       "technique T { pass P { VertexShader = compile vs_3_0 MainVS();\n"
+       "    PixelShader = compile ps_3_0 MainPS(); } }\n"},
+      {"ambient.fx",
+       "float4 AmbientLightColor : AMBIENT = { 0.2, 0.2, 0.2, 1 };\n"
+       "float1 Fog = 0.5;\n"
+       "float4x4 World;\n"
+       "float4 MainVS(float4 p : POSITION) : POSITION { return mul(p, World); }\n"
+       "float4 MainPS() : COLOR0 {\n"
+       "    AmbientLightColor.rgb = AmbientLightColor.rgb * Fog;\n"
+       "    return AmbientLightColor;\n"
+       "}\n"
+       "technique T { pass P { VertexShader = compile vs_2_0 MainVS();\n"
+       "    PixelShader = compile ps_2_0 MainPS(); } }\n"},
+      {"instancing.fx",
+       "float4x4 ViewProjection;\n"
+       "struct Instance { float4x3 world : TEXCOORD1; };\n"
+       "float4 MainVS(float4 p : POSITION, Instance i, float4x4 bones : BLENDWEIGHT) : POSITION\n"
+       "{ return mul(float4(mul(mul(p, bones), i.world), 1), ViewProjection); }\n"
+       "float4 MainPS() : COLOR0 { return 1; }\n"
+       "technique T { pass P { VertexShader = compile vs_3_0 MainVS();\n"
+       "    PixelShader = compile ps_3_0 MainPS(); } }\n"},
+  };
+  for (const auto& effect : effects) {
+    SCOPED_TRACE(effect.name);
+    FxCompiledPass pass;
+    std::string error;
+    EXPECT_TRUE(Compile(effect.hlsl, effect.name, pass, error)) << error;
+    if (std::string(effect.name) != "instancing.fx") continue;
+    // A matrix takes a usage index for each column: the float4x3 three, the float4x4 four.
+    std::vector<std::pair<uint32_t, uint32_t>> usages;
+    for (const FxVertexInput& input : pass.vertexInputs)
+      usages.push_back({input.usage, input.usageIndex});
+    const uint32_t position = 0, weight = 1, texcoord = 5;
+    EXPECT_EQ(usages, (std::vector<std::pair<uint32_t, uint32_t>>{{position, 0},
+                                                                  {texcoord, 1},
+                                                                  {texcoord, 2},
+                                                                  {texcoord, 3},
+                                                                  {weight, 0},
+                                                                  {weight, 1},
+                                                                  {weight, 2},
+                                                                  {weight, 3}}));
+    EXPECT_TRUE(Contains(pass.vertexGlsl, "in vec4 ember_attr_TEXCOORD3;")) << pass.vertexGlsl;
+  }
 }
 
 TEST(FxCompilerFeatures, AnIntegerArgumentToAFloatParameterCompiles) {

@@ -74,6 +74,38 @@ class EffectDrawTest : public EffectTest {
     return ReadBackBuffer();
   }
 
+  // Clears to the background, draws the triangles in `floats` (vertices of `stride` bytes laid
+  // out by `elements`) through pass 0 of `effect` and reads the frame back.
+  std::vector<uint32_t> DrawDeclared(ID3DXEffect* effect, const D3DVERTEXELEMENT9* elements,
+                                     const std::vector<float>& floats, UINT stride) {
+    const UINT bytes = UINT(floats.size() * sizeof(float));
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    EXPECT_EQ(device_->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    EXPECT_EQ(device_->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    std::vector<uint32_t> pixels;
+    void* data = nullptr;
+    if (declaration && buffer && buffer->Lock(0, 0, &data, 0) == D3D_OK) {
+      std::memcpy(data, floats.data(), bytes);
+      buffer->Unlock();
+      Clear(kBackground);
+      EXPECT_EQ(device_->SetVertexDeclaration(declaration), D3D_OK);
+      EXPECT_EQ(device_->SetStreamSource(0, buffer, 0, stride), D3D_OK);
+      UINT passes = 0;
+      EXPECT_EQ(effect->Begin(&passes, 0), D3D_OK);
+      EXPECT_EQ(effect->BeginPass(0), D3D_OK);
+      EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, bytes / stride / 3), D3D_OK);
+      EXPECT_EQ(effect->EndPass(), D3D_OK);
+      EXPECT_EQ(effect->End(), D3D_OK);
+      pixels = ReadBackBuffer();
+      device_->SetStreamSource(0, nullptr, 0, 0);
+      device_->SetVertexDeclaration(nullptr);
+    }
+    if (buffer) buffer->Release();
+    if (declaration) declaration->Release();
+    return pixels;
+  }
+
   // Draws the square through `effect` with `wvp` and checks the tint covers the projected box:
   // its middle and two pixels inside each edge, and nothing two pixels outside.
   void ExpectSquareWhereProjected(ID3DXEffect* effect, const D3DXMATRIX& wvp, float cx, float cy,
@@ -331,38 +363,13 @@ TEST_F(EffectDrawTest, ThePassStatesReachTheDevicesOwnDraws) {
 
   const D3DVERTEXELEMENT9 elements[] = {
       {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
-  IDirect3DVertexDeclaration9* declaration = nullptr;
-  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration), D3D_OK);
-  const std::vector<float> square = Square(0, 0, 0.5f);
-  IDirect3DVertexBuffer9* vertices = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(UINT(square.size() * sizeof(float)), 0, 0, D3DPOOL_MANAGED,
-                                        &vertices, nullptr),
-            D3D_OK);
-  void* data = nullptr;
-  ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
-  std::memcpy(data, square.data(), square.size() * sizeof(float));
-  ASSERT_EQ(vertices->Unlock(), D3D_OK);
-
-  Clear(kBackground);
-  ASSERT_EQ(device_->SetVertexDeclaration(declaration), D3D_OK);
-  ASSERT_EQ(device_->SetStreamSource(0, vertices, 0, 3 * sizeof(float)), D3D_OK);
-  UINT passes = 0;
-  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
-  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
-  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
-  ASSERT_EQ(effect->EndPass(), D3D_OK);
-  ASSERT_EQ(effect->End(), D3D_OK);
+  const std::vector<uint32_t> pixels =
+      DrawDeclared(effect, elements, Square(0, 0, 0.5f), 3 * sizeof(float));
 
   // One plus one: the background and the tint add up inside the square.
-  const std::vector<uint32_t> pixels = ReadBackBuffer();
   ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(Rgb(pixels, width_ / 2, height_ / 2), 0x606070u);
   EXPECT_EQ(Rgb(pixels, 10, 10), kBackground & 0xFFFFFFu);
-
-  device_->SetStreamSource(0, nullptr, 0, 0);
-  device_->SetVertexDeclaration(nullptr);
-  vertices->Release();
-  declaration->Release();
   EXPECT_EQ(effect->Release(), 0u);
 }
 
@@ -455,35 +462,14 @@ TEST_F(EffectDrawTest, AMatrixVertexInputTakesAColumnFromEachUsageIndex) {
     elements.push_back({0, WORD(12 + 16 * row), D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT,
                         D3DDECLUSAGE_TEXCOORD, BYTE(1 + row)});
   elements.push_back(D3DDECL_END());
-  IDirect3DVertexDeclaration9* declaration = nullptr;
-  ASSERT_EQ(device_->CreateVertexDeclaration(elements.data(), &declaration), D3D_OK);
   const std::vector<float> square = Square(0, 0, 0.2f);
   std::vector<float> vertices;
   for (size_t v = 0; v < square.size(); v += 3) {
     vertices.insert(vertices.end(), square.begin() + long(v), square.begin() + long(v) + 3);
     vertices.insert(vertices.end(), &world.m[0][0], &world.m[0][0] + 16);
   }
-
-  IDirect3DVertexBuffer9* buffer = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(UINT(vertices.size() * sizeof(float)), 0, 0,
-                                        D3DPOOL_MANAGED, &buffer, nullptr),
-            D3D_OK);
-  void* data = nullptr;
-  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
-  std::memcpy(data, vertices.data(), vertices.size() * sizeof(float));
-  ASSERT_EQ(buffer->Unlock(), D3D_OK);
-
-  Clear(kBackground);
-  ASSERT_EQ(device_->SetVertexDeclaration(declaration), D3D_OK);
-  ASSERT_EQ(device_->SetStreamSource(0, buffer, 0, 19 * sizeof(float)), D3D_OK);
-  UINT passes = 0;
-  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
-  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
-  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
-  ASSERT_EQ(effect->EndPass(), D3D_OK);
-  ASSERT_EQ(effect->End(), D3D_OK);
-
-  const std::vector<uint32_t> pixels = ReadBackBuffer();
+  const std::vector<uint32_t> pixels =
+      DrawDeclared(effect, elements.data(), vertices, 19 * sizeof(float));
   ASSERT_FALSE(pixels.empty());
   const ScreenBox box = Project(0, 0, 0.2f, world, width_, height_);
   const int midX = int((box.left + box.right) / 2), midY = int((box.top + box.bottom) / 2);
@@ -492,10 +478,6 @@ TEST_F(EffectDrawTest, AMatrixVertexInputTakesAColumnFromEachUsageIndex) {
   EXPECT_EQ(Rgb(pixels, int(box.right) - 2, midY), kTint);
   EXPECT_EQ(Rgb(pixels, int(box.left) - 2, midY), kBackground & 0xFFFFFFu);
   EXPECT_EQ(Rgb(pixels, midX, int(box.bottom) + 2), kBackground & 0xFFFFFFu);
-  device_->SetStreamSource(0, nullptr, 0, 0);
-  device_->SetVertexDeclaration(nullptr);
-  buffer->Release();
-  declaration->Release();
   EXPECT_EQ(effect->Release(), 0u);
 }
 

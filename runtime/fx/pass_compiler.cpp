@@ -89,7 +89,7 @@ std::string PassLabel(const FxEffect& effect, size_t techniqueIndex, size_t pass
 bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
                   const char* fileName, const std::string& passLabel, FxStageResult& result,
                   std::string& error) {
-  std::string hlsl = RewriteArrayCasts(RewriteMatrixSwizzles(effect.hlsl));
+  std::string hlsl = RewriteArrayCasts(RewriteMatrixSwizzles(effect.hlsl)) + call.generated;
   std::string entry = call.entry;
   std::string message;
   if (!call.args.empty() && !AddEntryWrapper(effect, call, hlsl, entry, message)) {

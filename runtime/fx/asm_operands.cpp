@@ -48,7 +48,11 @@ bool ParseRegisterName(const std::string& text, size_t& at, AsmRegister& reg, st
   }
   const size_t digits = at;
   while (at < text.size() && std::isdigit(uint8_t(text[at]))) ++at;
-  reg.index = at > digits ? std::atoi(text.c_str() + digits) : 0;
+  reg.index = at > digits && at - digits < 5 ? std::atoi(text.c_str() + digits) : 0;
+  if (at - digits >= 5 || reg.index > kAsmMaxRegister) {
+    error = "the register index of '" + text + "' is out of range";
+    return false;
+  }
   return true;
 }
 
@@ -62,6 +66,7 @@ bool ParseRelative(const std::string& inside, AsmRegister& reg, std::string& err
     if (plus == std::string::npos) plus = inside.size();
     const std::string part = Lower(Trim(std::string_view(inside).substr(start, plus - start)));
     if (!part.empty() && std::isdigit(uint8_t(part[0]))) {
+      if (part.size() > 4) break;
       reg.index += std::atoi(part.c_str());
     } else if (part == "al") {
       reg.relativeToLoop = true;
@@ -75,7 +80,7 @@ bool ParseRelative(const std::string& inside, AsmRegister& reg, std::string& err
     }
     start = plus + 1;
   }
-  if (start <= inside.size() || !sawRegister) {
+  if (start <= inside.size() || !sawRegister || reg.index > kAsmMaxRegister) {
     error = "cannot read the relative address [" + inside + "]";
     return false;
   }

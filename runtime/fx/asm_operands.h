@@ -20,6 +20,9 @@ struct AsmLine {
 // Splits the text between an asm block's braces; `start` is where it begins in the file.
 std::vector<AsmLine> SplitAsmLines(std::string_view text, FxSourcePos start);
 
+// Direct3D 9 has 256 float constants at most; no register file goes further.
+constexpr int kAsmMaxRegister = 255;
+
 struct AsmRegister {
   std::string file;  // lower case: "r", "c", "v", "t", "s", "a", "al", "opos", "od", "oc"...
   int index = 0;

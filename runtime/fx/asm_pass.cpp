@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/fx/asm_operands.h"
 #include "runtime/fx/asm_to_hlsl.h"
 
 namespace ember {
@@ -44,7 +45,7 @@ const FxParameter* FindParameter(const std::vector<FxParameter>& parameters,
 std::vector<std::string> ParameterRegisters(const FxParameter& parameter) {
   std::vector<std::string> registers;
   const uint32_t elements = parameter.arraySize ? parameter.arraySize : 1;
-  for (uint32_t e = 0; e < elements; ++e) {
+  for (uint32_t e = 0; e < elements && registers.size() <= size_t(kAsmMaxRegister); ++e) {
     const std::string element =
         parameter.name + (parameter.arraySize ? "[" + std::to_string(e) + "]" : "");
     if (parameter.cls == FxClass::Matrix) {
@@ -119,7 +120,7 @@ BindingState ReadStateName(const std::string& name) {
   if (inside.empty() || !std::isdigit(uint8_t(inside[0]))) return state;
   for (char c : inside)
     if (!std::isdigit(uint8_t(c))) return state;
-  state.first = std::atoi(inside.c_str());
+  state.first = inside.size() < 5 ? std::atoi(inside.c_str()) : kAsmMaxRegister + 1;
   const std::string head = Trim(lower.substr(0, open));
   if (head == "sampler") {
     state.kind = StateKind::Sampler;
@@ -197,6 +198,11 @@ bool CollectBindings(FxPass& pass, const std::vector<FxParameter>& parameters, b
     }
     if (binding.count > 0 && registers.size() > size_t(binding.count))
       registers.resize(size_t(binding.count));
+    if (binding.first + registers.size() > size_t(kAsmMaxRegister) + 1) {
+      error = state.name + " reaches past the last register, " + std::to_string(kAsmMaxRegister);
+      ok = false;
+      continue;
+    }
     for (size_t i = 0; i < registers.size(); ++i) {
       const int index = binding.first + int(i);
       if (binding.file == 'c') bindings.floats[index] = registers[i];

@@ -594,6 +594,9 @@ class Translator {
     if (op == "rep" || op == "endrep" || op == "loop" || op == "endloop" || op == "if" ||
         op == "else" || op == "endif" || op == "break") {
       if (major_ < 2) return Unsupported(line, op);
+      // Direct3D nests ifs 24 deep at most, loops fewer.
+      if (closers_.size() >= 24 && (op == "rep" || op == "loop" || op == "if"))
+        return Fail(op + " is nested deeper than 24");
       return Flow(line, op, comparison);
     }
     if (op == "nop" || op == "phase") return true;

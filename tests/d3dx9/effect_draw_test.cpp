@@ -360,6 +360,41 @@ TEST_F(EffectDrawTest, AssemblyPassesDrawWhatTheirInstructionsCompute) {
        "PixelShader = asm { ps_3_0\n def c1, 1, 0, 0, 1\n if b0\n mov r0, c0\n else\n"
        "                    mov r0, c1\n endif\n mov oC0, r0 };",
        0x4080BFu},
+      // rcp 0.25, rsq 0.5, pow 0.5; dp3 with (4, 0.25, 0.5) is 1.375, frc 0.375; then
+      // 0.375 * colour + 0.625 * r0.
+      {"ps_2_0 scalar functions and lrp",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "VertexShader = asm { vs_2_0 dcl_position v0 mov oPos, v0 };\n"
+       "PixelShader = asm { ps_2_0\n def c1, 4, 0.25, 0.5, 2\n rcp r0.x, c1.x\n"
+       "  rsq r0.y, c1.x\n pow r0.z, c1.y, c1.z\n mov r0.w, c1.w\n dp3 r1, r0, c1\n"
+       "  frc r1, r1\n lrp r2, r1.x, c0, r0\n mov oC0, r2 };",
+       0x408097u},
+      // nrm (3, 0, 4) is (0.6, 0, 0.8); its cross with y is (-0.8, 0, 0.6), max with 0 keeps z;
+      // the loop adds c1 and c2, so only z reaches 4 and sge keeps z; cos 0 halved is y.
+      {"vs_2_0 nrm, crs, loop over aL, sge, sincos",
+       "VertexShader = asm { vs_2_0\n dcl_position v0\n def c1, 3, 0, 4, 0\n"
+       "  def c2, 0, 1, 0, 0.5\n defi i0, 2, 1, 1, 0\n mov oPos, v0\n nrm r0, c1\n"
+       "  crs r1.xyz, r0, c2\n max r1.xyz, r1, c2.x\n mov r2, c2.x\n loop aL, i0\n"
+       "    add r2, r2, c[aL]\n endloop\n sge r3, r2, c1.z\n mul r1.z, r1.z, r3.z\n"
+       "  mov r1.x, c2.w\n sincos r4.xy, c2.x, c3, c4\n mul r1.y, r4.x, c2.w\n"
+       "  mov oD0, r1 };\n"
+       "PixelShader = asm { ps_2_0 dcl v0 mov oC0, v0 };",
+       0x808099u},
+      // The green texel where c2 is above one half, colour elsewhere; red from the coordinates.
+      {"ps_1_4 texcrd, texld, phase, cnd",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "VertexShaderConstant[1] = {0.75, 0.5, 0, 1};\n"
+       "Sampler[0] = (imageSampler);\n"
+       "VertexShader = asm { vs_1_1 dcl_position v0 mov oPos, v0 mov oT0, c1 };\n"
+       "PixelShader = asm { ps_1_4\n def c2, 1, 0, 1, 0\n texcrd r1.rgb, t0\n texld r0, t0\n"
+       "  phase\n cnd r0, c2, r0, c0\n add r0.r, r0, r1 };",
+       0xBF8000u},
+      {"ps_2_0 texkill leaves the background",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "VertexShader = asm { vs_2_0 dcl_position v0 mov oPos, v0 };\n"
+       "PixelShader = asm { ps_2_0\n def c1, 1, -1, 1, 1\n mov r0, c1\n texkill r0\n"
+       "  mov oC0, c0 };",
+       0x000000u},
   };
   IDirect3DTexture9* image = MakeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
   ASSERT_NE(image, nullptr);

@@ -646,11 +646,13 @@ TEST(FxParserStates, ShaderVariablesAreNamedByPasses) {
 // instruction and its line; the file still parses and its other passes keep their shaders.
 TEST(FxParserStates, AssemblyShadersThatCannotRunSayWhatAndWhere) {
   struct Case {
-    const char* shader;  // its first line shares the line of `asm {`
-    const char* states;
+    std::string shader;  // its first line shares the line of `asm {`
+    std::string states;
     uint32_t line;  // of the shader's text, from 1
     const char* message;
   };
+  std::string deep = "ps_2_0\n";
+  for (int i = 0; i < 30; ++i) deep += " if b0\n";
   const Case cases[] = {
       {"ps_1_1\n tex t0\n texbem t1, t0\n mov r0, t1", "Sampler[0] = <s>; Sampler[1] = <s>;", 3,
        "the instruction 'texbem' is not supported in a ps_1_1 assembly shader"},
@@ -666,6 +668,11 @@ TEST(FxParserStates, AssemblyShadersThatCannotRunSayWhatAndWhere) {
        "PixelShaderConstant1[0]: cannot read the value '<missing>'"},
       {"ps_2_0\n mov oC0, c0", "PixelShaderConstant1[0] = <s>;", 0,
        "PixelShaderConstant1[0]: 's' is not a numeric parameter"},
+      {"ps_2_0\n mov oC0, c[a0.x + 300]", "", 2, "cannot read the relative address [a0.x + 300]"},
+      {"ps_2_0\n mov oC0, c99999", "", 2, "the register index of 'c99999' is out of range"},
+      {"ps_2_0\n mov oC0, c0", "PixelShaderConstant[255] = {1, 2, 3, 4, 5};", 0,
+       "PixelShaderConstant[255] reaches past the last register, 255"},
+      {deep, "", 26, "if is nested deeper than 24"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shader);
@@ -678,8 +685,7 @@ TEST(FxParserStates, AssemblyShadersThatCannotRunSayWhatAndWhere) {
     const FxShaderCall& shader = effect.techniques.at(0).passes.at(0).pixelShader;
     EXPECT_EQ(shader.unsupported, c.message);
     // A state at fault is on the line after the shader's last.
-    const uint32_t stateLine =
-        5 + uint32_t(std::count(c.shader, c.shader + std::strlen(c.shader), '\n'));
+    const uint32_t stateLine = 5 + uint32_t(std::count(c.shader.begin(), c.shader.end(), '\n'));
     EXPECT_EQ(shader.where.line, c.line ? 3 + c.line : stateLine);
   }
 }

@@ -13,17 +13,6 @@
 namespace ember {
 namespace {
 
-const char* const kInstructions[] = {
-    "abs",     "add",     "break",  "break_comp", "cmp",    "cnd",    "crs",      "dcl",
-    "def",     "defb",    "defi",   "dp2add",     "dp3",    "dp4",    "dst",      "dsx",
-    "dsy",     "else",    "endif",  "endloop",    "endrep", "exp",    "expp",     "frc",
-    "if",      "if_comp", "lit",    "log",        "logp",   "loop",   "lrp",      "m3x2",
-    "m3x3",    "m3x4",    "m4x3",   "m4x4",       "mad",    "max",    "min",      "mov",
-    "mova",    "mul",     "nop",    "nrm",        "phase",  "pow",    "rcp",      "rep",
-    "rsq",     "sge",     "sincos", "slt",        "sub",    "tex",    "texcoord", "texcrd",
-    "texkill", "texld",   "texldb", "texldd",     "texldl", "texldp",
-};
-
 // Shared by every translated shader; glslang drops what a shader does not call.
 const char kHelpers[] =
     "float4 ember_rep(float s) { return float4(s, s, s, s); }\n"
@@ -827,11 +816,6 @@ bool AssembleToHlsl(std::string_view text, FxSourcePos start, bool vertex,
   errorAt = translator.errorAt.line ? translator.errorAt : start;
   error = translator.error;
   return false;
-}
-
-const char* const* AsmInstructionNames(size_t& count) {
-  count = sizeof kInstructions / sizeof kInstructions[0];
-  return kInstructions;
 }
 
 }  // namespace ember

@@ -37,7 +37,4 @@ bool AssembleToHlsl(std::string_view text, FxSourcePos start, bool vertex,
                     const AsmBindings& bindings, const std::string& entry, AsmShader& out,
                     FxSourcePos& errorAt, std::string& error);
 
-// The instructions AssembleToHlsl knows, for its tests and the documentation.
-const char* const* AsmInstructionNames(size_t& count);
-
 }  // namespace ember

@@ -601,24 +601,26 @@ TEST(FxParserStates, ShaderVariablesAreNamedByPasses) {
       "VertexShader mainVS = compile vs_2_0 VS(1);\n"
       "PixelShader shaders[2] = { compile ps_2_0 PS(0), compile ps_2_0 PS(1) };\n"
       "int which;\n"
+      "VertexShader asmVS = asm { vs_1_1 dcl_position v0 mov oPos, v0 };\n"
       "technique T {\n"
       "  pass A { VertexShader = (mainVS); PixelShader = (shaders[1]); }\n"
       "  pass B { VertexShader = <mainVS>; PixelShader = (shaders[which]); }\n"
       "  pass C { VertexShader = asm { vs_2_0 dcl_position v0 mov oPos, v0 }; PixelShader = "
       "mainPS; }\n"
+      "  pass D { VertexShader = (asmVS); PixelShader = NULL; }\n"
       "}\n";
   FxEffect effect;
   std::string error;
   // mainPS is no variable: a bare name that is none fails as a compile would.
   EXPECT_FALSE(ParseEffect(source, "shaders.fx", effect, error));
   EXPECT_EQ(error,
-            "shaders.fx(7,86): error: expected 'compile' or NULL for PixelShader, found "
+            "shaders.fx(8,86): error: expected 'compile' or NULL for PixelShader, found "
             "'mainPS'");
   const size_t at = source.find("mainPS");
   source.replace(at, 6, "NULL");
   ASSERT_TRUE(ParseEffect(source, "shaders.fx", effect, error)) << error;
   const std::vector<FxPass>& passes = effect.techniques.at(0).passes;
-  ASSERT_EQ(passes.size(), 3u);
+  ASSERT_EQ(passes.size(), 4u);
   EXPECT_EQ(passes[0].vertexShader.entry, "VS");
   EXPECT_EQ(passes[0].vertexShader.args, std::vector<std::string>({"1"}));
   EXPECT_EQ(passes[0].pixelShader.entry, "PS");
@@ -636,10 +638,15 @@ TEST(FxParserStates, ShaderVariablesAreNamedByPasses) {
   EXPECT_EQ(passes[2].vertexShader.profile, "vs_2_0");
   EXPECT_NE(passes[2].vertexShader.generated.find(passes[2].vertexShader.entry + "("),
             std::string::npos);
+  // So does one a variable holds, assembled for the pass that names it.
+  EXPECT_TRUE(passes[3].vertexShader.present);
+  EXPECT_EQ(passes[3].vertexShader.profile, "vs_1_1");
+  EXPECT_FALSE(passes[3].vertexShader.generated.empty());
   // The variables never reach the HLSL compiler.
   std::vector<std::string> hlsl = Lines(effect.hlsl);
   EXPECT_EQ(Squeeze(hlsl[0]), "");
   EXPECT_EQ(Squeeze(hlsl[1]), "");
+  EXPECT_EQ(Squeeze(hlsl[3]), "");
 }
 
 // An assembly shader this runtime cannot run makes its shader unsupported, naming the

@@ -94,9 +94,14 @@ struct FxShaderCall {
   std::string entry;
   std::vector<std::string> args;  // source text of each argument
   FxSourcePos where;              // of the entry point name
-  // Why this shader cannot be built here (an assembly shader); empty when it can. The
-  // technique that uses it is then not valid.
+  // Why this shader cannot be built here; empty when it can. The technique that uses it is
+  // then not valid.
   std::string unsupported;
+  // `asm { ... }`: the text between the braces and where it starts. The pass turns it into
+  // HLSL (`generated`, compiled after the effect's own) with `entry` its function.
+  std::string assembly;
+  FxSourcePos assemblyStart;
+  std::string generated;
   // `(shaders[index])`: the int parameter whose value picks one of `choices` at each pass;
   // -1 for a shader that is fixed.
   int selector = -1;

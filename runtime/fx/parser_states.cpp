@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/fx/asm_pass.h"
 #include "runtime/fx/parser_internal.h"
 
 namespace ember {
@@ -95,6 +96,7 @@ bool FxParser::ParsePass(FxPass& pass) {
     if (!ParsePassState(pass)) return false;
   }
   Next();
+  AssemblePassShaders(pass, out_.parameters);
   return true;
 }
 
@@ -144,8 +146,11 @@ bool FxParser::ParseShaderValue(FxShaderCall& call, bool vertex) {
   }
   if (Peek().IsNoCase("asm") && Peek(1).IsPunct('{')) {
     call.where = Next().where;
-    call.unsupported = "assembly shaders are not supported";
-    return SkipBalanced();
+    const FxToken& open = Peek();
+    call.assemblyStart = FxSourcePos{open.where.line, open.where.column + 1};
+    if (!SkipBalanced()) return false;
+    call.assembly = std::string(Slice(open.end, PreviousEnd() - 1));
+    return true;
   }
   if (!Peek().IsNoCase("compile"))
     return Fail(Peek(), std::string("expected 'compile' or NULL for ") + stateName + ", found " +

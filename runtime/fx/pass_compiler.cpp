@@ -113,7 +113,8 @@ bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
                   const char* fileName, const std::string& passLabel, FxStageResult& result,
                   std::string& error) {
   std::string initialization;
-  std::string hlsl = RewrittenHlsl(effect, initialization);
+  // Assembly shaders come as HLSL of our own, which needs none of the rewrites.
+  std::string hlsl = RewrittenHlsl(effect, initialization) + call.generated;
   std::string entry = call.entry;
   std::string message;
   if ((!call.args.empty() || !initialization.empty()) &&

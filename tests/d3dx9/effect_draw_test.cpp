@@ -28,6 +28,22 @@ std::string MatrixEffect(const char* packing, const char* states = "CullMode = N
          "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n";
 }
 
+// MatrixEffect's pass in assembly, as the SDK's older samples write it.
+std::string AsmMatrixEffect() {
+  return "float4x4 wvp;\n"
+         "float4 tint = {1, 0, 1, 1};\n"
+         "technique T { pass P { CullMode = None;\n"
+         "    VertexShaderConstant4[0] = <wvp>;\n"
+         "    VertexShaderConstant1[4] = <tint>;\n"
+         "    VertexShader = asm {\n"
+         "        vs_1_1\n"
+         "        dcl_position v0\n"
+         "        m4x4 oPos, v0, c0  // the row vector times wvp\n"
+         "        mov oD0, c4        ; the diffuse colour\n"
+         "    };\n"
+         "    PixelShader = asm { ps_1_1 mov r0, v0 }; } }\n";
+}
+
 // Two triangles over a square of half-side `half` around (cx, cy) in the z = 0 plane.
 std::vector<float> Square(float cx, float cy, float half) {
   const float x0 = cx - half, x1 = cx + half, y0 = cy - half, y1 = cy + half;
@@ -167,9 +183,11 @@ TEST_F(EffectDrawTest, PerspectiveTimesViewLandsWhereD3DXPutsItInEitherPacking) 
   D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 4.0f / 3.0f, 1.0f, 100.0f);
   D3DXMatrixMultiply(&worldView, &world, &view);
   D3DXMatrixMultiply(&wvp, &worldView, &projection);
-  for (const char* packing : {"", "row_major "}) {
-    SCOPED_TRACE(packing);
-    ID3DXEffect* effect = Load(WriteEffect("perspective.fx", MatrixEffect(packing)));
+  // The assembly shader reads wvp through the registers a pass state loads it into.
+  for (const std::string& text :
+       {MatrixEffect(""), MatrixEffect("row_major "), AsmMatrixEffect()}) {
+    SCOPED_TRACE(text);
+    ID3DXEffect* effect = Load(WriteEffect("perspective.fx", text));
     ASSERT_NE(effect, nullptr);
     ExpectSquareWhereProjected(effect, wvp, 0.0f, 0.0f, 0.5f);
     EXPECT_EQ(effect->Release(), 0u);
@@ -320,6 +338,157 @@ TEST_F(EffectDrawTest, AParameterPicksThePassShaderFromAShaderArray) {
   // Changed inside the pass, the pick takes effect at CommitChanges; past the end, the last.
   EXPECT_EQ(draw(true, 0), 0xFF0000u);
   EXPECT_EQ(draw(true, 7), 0x00FF00u);
+  EXPECT_EQ(effect->Release(), 0u);
+}
+
+// Assembly passes as the SDK samples write them, each drawn over the whole target with a 2x1
+// texture (red, green) read at its green texel and colour = (0.25, 0.5, 0.75, 1).
+TEST_F(EffectDrawTest, AssemblyPassesDrawWhatTheirInstructionsCompute) {
+  struct Case {
+    const char* name;
+    const char* pass;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"vs_1_1 diffuse colour, ps_1_1",
+       "VertexShaderConstant1[0] = <colour>;\n"
+       "VertexShader = asm { vs_1_1 dcl_position v0 mov oPos, v0 mov oD0, c0 };\n"
+       "PixelShader = asm { ps_1_1 mov r0, v0 };",
+       0x4080BFu},
+      {"ps_1_1 textured, doubled",
+       "VertexShaderConstant1[0] = <colour>;\n"
+       "VertexShaderConstant[1] = {0.75, 0.5, 0, 1};\n"
+       "Sampler[0] = (imageSampler);\n"
+       "VertexShader = asm { vs.1.1\n dcl_position v0\n mov oPos, v0\n mov oD0, c0\n"
+       "                     mov oT0, c1 };\n"
+       "PixelShader = asm { ps.1.1\n tex t0\n mul_x2 r0, t0, v0\n +mov r0.a, t0.a };",
+       0x00FF00u},
+      {"ps_2_0 texld and mad",
+       "PixelShaderConstantF[0] = <colour>;\n"
+       "Sampler[0] = <imageSampler>;\n"
+       "VertexShader = asm { vs_2_0\n dcl_position v0\n def c1, 0.75, 0.5, 0, 1\n"
+       "                     mov oPos, v0\n mov oT0.xy, c1 };\n"
+       "PixelShader = asm { ps_2_0\n dcl t0.xy\n dcl_2d s0\n def c1, 0.5, 0.25, 0, 0\n"
+       "                    texld r0, t0, s0\n mad r0, r0, c0, c1\n mov oC0, r0 };",
+       0x80BF00u},
+      {"ps_2_0 cmp, swizzle and negation",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "VertexShader = asm { vs_2_0 dcl_position v0 mov oPos, v0 };\n"
+       "PixelShader = asm { ps_2_0\n def c1, 1, -0.5, 0, 1\n"
+       "                    cmp r0, -c1, c0, c1.w\n mov oC0, r0.xyzw };",
+       0xFF80BFu},
+      {"vs_3_0 rep and relative address, ps_3_0 abs",
+       "VertexShader = asm { vs_3_0\n dcl_position v0\n dcl_position o0\n dcl_texcoord0 o1\n"
+       "  defi i0, 3, 0, 1, 0\n def c2, 0.1, 0.2, 0.05, 0\n def c4, 1, 0, 0, 0\n"
+       "  def c5, 1, 0, 0, 1\n def c6, 0, 0, 1, 1\n"
+       "  mov o0, v0\n mov r0, c3\n rep i0\n   add r0, r0, c2\n endrep\n"
+       "  mova a0.x, c4.x\n add r0, r0, c[a0.x + 5]\n mov o1, -r0 };\n"
+       "PixelShader = asm { ps_3_0\n dcl_texcoord0 v0\n mov_sat oC0, v0_abs.zyxw };",
+       0xFF994Du},
+      {"ps_3_0 if on a bool register",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "PixelShaderConstantB[0] = <flag>;\n"
+       "VertexShader = asm { vs_3_0 dcl_position v0 dcl_position o0 mov o0, v0 };\n"
+       "PixelShader = asm { ps_3_0\n def c1, 1, 0, 0, 1\n if b0\n mov r0, c0\n else\n"
+       "                    mov r0, c1\n endif\n mov oC0, r0 };",
+       0x4080BFu},
+      // rcp 0.25, rsq 0.5, pow 0.5; dp3 with (4, 0.25, 0.5) is 1.375, frc 0.375; then
+      // 0.375 * colour + 0.625 * r0.
+      {"ps_2_0 scalar functions and lrp",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "VertexShader = asm { vs_2_0 dcl_position v0 mov oPos, v0 };\n"
+       "PixelShader = asm { ps_2_0\n def c1, 4, 0.25, 0.5, 2\n rcp r0.x, c1.x\n"
+       "  rsq r0.y, c1.x\n pow r0.z, c1.y, c1.z\n mov r0.w, c1.w\n dp3 r1, r0, c1\n"
+       "  frc r1, r1\n lrp r2, r1.x, c0, r0\n mov oC0, r2 };",
+       0x408097u},
+      // nrm (3, 0, 4) is (0.6, 0, 0.8); its cross with y is (-0.8, 0, 0.6), max with 0 keeps z;
+      // the loop adds c1 and c2, so only z reaches 4 and sge keeps z; cos 0 halved is y.
+      {"vs_2_0 nrm, crs, loop over aL, sge, sincos",
+       "VertexShader = asm { vs_2_0\n dcl_position v0\n def c1, 3, 0, 4, 0\n"
+       "  def c2, 0, 1, 0, 0.5\n defi i0, 2, 1, 1, 0\n mov oPos, v0\n nrm r0, c1\n"
+       "  crs r1.xyz, r0, c2\n max r1.xyz, r1, c2.x\n mov r2, c2.x\n loop aL, i0\n"
+       "    add r2, r2, c[aL]\n endloop\n sge r3, r2, c1.z\n mul r1.z, r1.z, r3.z\n"
+       "  mov r1.x, c2.w\n sincos r4.xy, c2.x, c3, c4\n mul r1.y, r4.x, c2.w\n"
+       "  mov oD0, r1 };\n"
+       "PixelShader = asm { ps_2_0 dcl v0 mov oC0, v0 };",
+       0x808099u},
+      // The green texel where c2 is above one half, colour elsewhere; red from the coordinates.
+      {"ps_1_4 texcrd, texld, phase, cnd",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "VertexShaderConstant[1] = {0.75, 0.5, 0, 1};\n"
+       "Sampler[0] = (imageSampler);\n"
+       "VertexShader = asm { vs_1_1 dcl_position v0 mov oPos, v0 mov oT0, c1 };\n"
+       "PixelShader = asm { ps_1_4\n def c2, 1, 0, 1, 0\n texcrd r1.rgb, t0\n texld r0, t0\n"
+       "  phase\n cnd r0, c2, r0, c0\n add r0.r, r0, r1 };",
+       0xBF8000u},
+      {"ps_2_0 texkill leaves the background",
+       "PixelShaderConstant1[0] = <colour>;\n"
+       "VertexShader = asm { vs_2_0 dcl_position v0 mov oPos, v0 };\n"
+       "PixelShader = asm { ps_2_0\n def c1, 1, -1, 1, 1\n mov r0, c1\n texkill r0\n"
+       "  mov oC0, c0 };",
+       0x000000u},
+  };
+  IDirect3DTexture9* image = MakeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
+  ASSERT_NE(image, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string errors;
+    ID3DXEffect* effect = Load(
+        WriteEffect("asm.fx", std::string("float4 colour = {0.25, 0.5, 0.75, 1};\n"
+                                          "bool flag = true;\n"
+                                          "texture image;\n"
+                                          "sampler2D imageSampler = sampler_state {\n"
+                                          "  Texture = <image>; MinFilter = Point; MagFilter = "
+                                          "Point; };\n"
+                                          "technique T { pass P { CullMode = None;\n") +
+                                  c.pass + " } }\n"),
+        nullptr, &errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    ASSERT_EQ(effect->SetTexture("image", image), D3D_OK);
+    const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 1), 0);
+    ASSERT_FALSE(pixels.empty());
+    const uint32_t got = Rgb(pixels, 20, 20);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(int(got >> shift & 0xFF), int(c.expected >> shift & 0xFF), 1) << std::hex << got;
+    EXPECT_EQ(effect->Release(), 0u);
+  }
+  device_->SetTexture(0, nullptr);
+  EXPECT_EQ(image->Release(), 0u);
+}
+
+// An instruction this runtime cannot assemble makes its technique invalid, with the instruction
+// and its line in the message, and the others still run.
+TEST_F(EffectDrawTest, AnUnknownAssemblyInstructionRefusesOnlyItsTechnique) {
+  const std::string bad =
+      "technique Bad { pass P {\n"
+      "  VertexShader = asm { vs_1_1 dcl_position v0 mov oPos, v0 };\n"
+      "  PixelShader = asm {\n"
+      "    ps_1_1\n"
+      "    texbem t1, t0\n"
+      "    mov r0, t1\n"
+      "  }; } }\n";
+  std::string errors;
+  EXPECT_EQ(Load(WriteEffect("bad.fx", bad), nullptr, &errors), nullptr);
+  EXPECT_NE(errors.find("bad.fx(5,5): error: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("'texbem'"), std::string::npos) << errors;
+
+  ID3DXEffect* effect = Load(
+      WriteEffect(
+          "mixed.fx",
+          bad +
+              std::string(
+                  "technique Good { pass P { CullMode = None;\n"
+                  "  VertexShader = asm { vs_1_1 dcl_position v0 def c0, 0, 1, 0, 1 mov oPos, v0\n"
+                  "                       mov oD0, c0 };\n"
+                  "  PixelShader = asm { ps_1_1 mov r0, v0 }; } }\n")),
+      nullptr, &errors);
+  ASSERT_NE(effect, nullptr) << errors;
+  EXPECT_EQ(effect->ValidateTechnique("Bad"), E_FAIL);
+  EXPECT_EQ(effect->ValidateTechnique("Good"), D3D_OK);
+  ASSERT_EQ(effect->SetTechnique("Good"), D3D_OK);
+  const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 1));
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(Rgb(pixels, 20, 20), 0x00FF00u);
   EXPECT_EQ(effect->Release(), 0u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -600,23 +601,26 @@ TEST(FxParserStates, ShaderVariablesAreNamedByPasses) {
       "VertexShader mainVS = compile vs_2_0 VS(1);\n"
       "PixelShader shaders[2] = { compile ps_2_0 PS(0), compile ps_2_0 PS(1) };\n"
       "int which;\n"
+      "VertexShader asmVS = asm { vs_1_1 dcl_position v0 mov oPos, v0 };\n"
       "technique T {\n"
       "  pass A { VertexShader = (mainVS); PixelShader = (shaders[1]); }\n"
       "  pass B { VertexShader = <mainVS>; PixelShader = (shaders[which]); }\n"
-      "  pass C { VertexShader = asm { vs_2_0 mov oPos, v0 }; PixelShader = mainPS; }\n"
+      "  pass C { VertexShader = asm { vs_2_0 dcl_position v0 mov oPos, v0 }; PixelShader = "
+      "mainPS; }\n"
+      "  pass D { VertexShader = (asmVS); PixelShader = NULL; }\n"
       "}\n";
   FxEffect effect;
   std::string error;
   // mainPS is no variable: a bare name that is none fails as a compile would.
   EXPECT_FALSE(ParseEffect(source, "shaders.fx", effect, error));
   EXPECT_EQ(error,
-            "shaders.fx(7,70): error: expected 'compile' or NULL for PixelShader, found "
+            "shaders.fx(8,86): error: expected 'compile' or NULL for PixelShader, found "
             "'mainPS'");
   const size_t at = source.find("mainPS");
   source.replace(at, 6, "NULL");
   ASSERT_TRUE(ParseEffect(source, "shaders.fx", effect, error)) << error;
   const std::vector<FxPass>& passes = effect.techniques.at(0).passes;
-  ASSERT_EQ(passes.size(), 3u);
+  ASSERT_EQ(passes.size(), 4u);
   EXPECT_EQ(passes[0].vertexShader.entry, "VS");
   EXPECT_EQ(passes[0].vertexShader.args, std::vector<std::string>({"1"}));
   EXPECT_EQ(passes[0].pixelShader.entry, "PS");
@@ -628,11 +632,69 @@ TEST(FxParserStates, ShaderVariablesAreNamedByPasses) {
   ASSERT_EQ(passes[1].pixelShader.choices.size(), 2u);
   EXPECT_EQ(passes[1].pixelShader.choices[0].args, std::vector<std::string>({"0"}));
   EXPECT_TRUE(passes[1].pixelShader.unsupported.empty());
-  EXPECT_EQ(passes[2].vertexShader.unsupported, "assembly shaders are not supported");
+  // An assembly shader, even on one line, becomes a function of its own.
+  EXPECT_TRUE(passes[2].vertexShader.unsupported.empty()) << passes[2].vertexShader.unsupported;
+  EXPECT_TRUE(passes[2].vertexShader.present);
+  EXPECT_EQ(passes[2].vertexShader.profile, "vs_2_0");
+  EXPECT_NE(passes[2].vertexShader.generated.find(passes[2].vertexShader.entry + "("),
+            std::string::npos);
+  // So does one a variable holds, assembled for the pass that names it.
+  EXPECT_TRUE(passes[3].vertexShader.present);
+  EXPECT_EQ(passes[3].vertexShader.profile, "vs_1_1");
+  EXPECT_FALSE(passes[3].vertexShader.generated.empty());
   // The variables never reach the HLSL compiler.
   std::vector<std::string> hlsl = Lines(effect.hlsl);
   EXPECT_EQ(Squeeze(hlsl[0]), "");
   EXPECT_EQ(Squeeze(hlsl[1]), "");
+  EXPECT_EQ(Squeeze(hlsl[3]), "");
+}
+
+// An assembly shader this runtime cannot run makes its shader unsupported, naming the
+// instruction and its line; the file still parses and its other passes keep their shaders.
+TEST(FxParserStates, AssemblyShadersThatCannotRunSayWhatAndWhere) {
+  struct Case {
+    std::string shader;  // its first line shares the line of `asm {`
+    std::string states;
+    uint32_t line;  // of the shader's text, from 1
+    const char* message;
+  };
+  std::string deep = "ps_2_0\n";
+  for (int i = 0; i < 30; ++i) deep += " if b0\n";
+  const Case cases[] = {
+      {"ps_1_1\n tex t0\n texbem t1, t0\n mov r0, t1", "Sampler[0] = <s>; Sampler[1] = <s>;", 3,
+       "the instruction 'texbem' is not supported in a ps_1_1 assembly shader"},
+      {"ps_2_0\n setp_gt p0, r0, r1\n mov oC0, r0", "", 2, "unknown instruction 'setp_gt'"},
+      {"ps_2_0\n dcl t0\n texld r0, t0, s1\n mov oC0, r0", "Sampler[0] = <s>;", 3,
+       "s1 has no sampler: set Sampler[1] in the pass"},
+      {"ps_3_0\n mov oC0, v0", "", 2, "v0 is read but not declared with dcl"},
+      {"ps_2_0\n defi i0, 2, 0, 0, 0\n rep i0\n mov oC0, c0", "", 4,
+       "a rep, loop or if is not closed"},
+      {"ps_2_0\n mov r0, c0", "", 2, "the pixel shader never writes oC0"},
+      {"vs_2_0\n mov oC0, c0", "", 1, "a vs_2_0 shader where a pixel shader is expected"},
+      {"ps_2_0\n mov oC0, c0", "PixelShaderConstant1[0] = <missing>;", 0,
+       "PixelShaderConstant1[0]: cannot read the value '<missing>'"},
+      {"ps_2_0\n mov oC0, c0", "PixelShaderConstant1[0] = <s>;", 0,
+       "PixelShaderConstant1[0]: 's' is not a numeric parameter"},
+      {"ps_2_0\n mov oC0, c[a0.x + 300]", "", 2, "cannot read the relative address [a0.x + 300]"},
+      {"ps_2_0\n mov oC0, c99999", "", 2, "the register index of 'c99999' is out of range"},
+      {"ps_2_0\n mov oC0, c0", "PixelShaderConstant[255] = {1, 2, 3, 4, 5};", 0,
+       "PixelShaderConstant[255] reaches past the last register, 255"},
+      {deep, "", 26, "if is nested deeper than 24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shader);
+    const std::string source = std::string("sampler2D s;\ntechnique T {\n") +
+                               "pass P { VertexShader = NULL;\nPixelShader = asm { " + c.shader +
+                               " };\n" + c.states + " }\npass Q { }\n}\n";
+    FxEffect effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffect(source, "asm.fx", effect, error)) << error;
+    const FxShaderCall& shader = effect.techniques.at(0).passes.at(0).pixelShader;
+    EXPECT_EQ(shader.unsupported, c.message);
+    // A state at fault is on the line after the shader's last.
+    const uint32_t stateLine = 5 + uint32_t(std::count(c.shader.begin(), c.shader.end(), '\n'));
+    EXPECT_EQ(shader.where.line, c.line ? 3 + c.line : stateLine);
+  }
 }
 
 struct BadEffect {

@@ -56,6 +56,11 @@ bool OpenDisplay(std::string& why) {
   return false;
 }
 
+Rect InProgramPixels(const Rect& r, double scale) {
+  return Rect{ToProgramPixels(r.x, scale), ToProgramPixels(r.y, scale), ToProgramPixels(r.w, scale),
+              ToProgramPixels(r.h, scale)};
+}
+
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -276,8 +281,7 @@ Rect SdlHost::ClientRect() {
   if (!window_) return r;
   SDL_GetWindowPosition(window_, &r.x, &r.y);
   SDL_GetWindowSize(window_, &r.w, &r.h);
-  return Rect{ToProgramPixels(r.x, scale_), ToProgramPixels(r.y, scale_),
-              ToProgramPixels(r.w, scale_), ToProgramPixels(r.h, scale_)};
+  return InProgramPixels(r, scale_);
 }
 
 Rect SdlHost::OuterRect() {
@@ -319,11 +323,7 @@ Rect SdlHost::ScreenBounds() {
   return r;
 }
 
-Rect SdlHost::DesktopBounds() {
-  const Rect screen = ScreenBounds();
-  return Rect{ToProgramPixels(screen.x, scale_), ToProgramPixels(screen.y, scale_),
-              ToProgramPixels(screen.w, scale_), ToProgramPixels(screen.h, scale_)};
-}
+Rect SdlHost::DesktopBounds() { return InProgramPixels(ScreenBounds(), scale_); }
 
 int SdlHost::DesktopRefreshRate() {
   SDL_DisplayMode mode;

@@ -90,6 +90,12 @@ int main(int argc, char** argv) {
   });
   const int status = WinMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)), nullptr,
                              nullptr, SW_SHOWNORMAL);
+  // The program's warnings (a data file it could not use) would otherwise go unseen here.
+  for (const ember::host::ShownMessageBox& box : host.ShownBoxes())
+    if (box.icon == ember::host::MessageBoxIcon::Warning ||
+        box.icon == ember::host::MessageBoxIcon::Error)
+      std::fprintf(stderr, "capture: the program showed \"%s\":\n%s\n", box.title.c_str(),
+                   box.text.c_str());
   if (!complete || capture.failed) {
     std::fprintf(stderr, "capture: the program ended (%d) after %d of the pictures\n", status,
                  capture.written);

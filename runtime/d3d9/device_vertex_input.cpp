@@ -1,5 +1,6 @@
 // Creating vertex declarations and buffers, and binding them for draws. The device's bindings
 // keep the objects alive but not the device (device_child.h).
+#include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/buffer.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/vertex_declaration.h"
@@ -36,10 +37,12 @@ HRESULT Hand(Object* object, Interface** out) {
 
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* vertexElements,
                                         IDirect3DVertexDeclaration9** declaration) {
-  if (!declaration) return D3DERR_INVALIDCALL;
-  HRESULT status = D3D_OK;
-  *declaration = VertexDeclaration::Create(this, vertexElements, status);
-  return status;
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!declaration) return D3DERR_INVALIDCALL;
+    HRESULT status = D3D_OK;
+    *declaration = VertexDeclaration::Create(this, vertexElements, status);
+    return status;
+  });
 }
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
@@ -56,23 +59,27 @@ HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) 
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                    IDirect3DVertexBuffer9** vertexBuffer, HANDLE* sharedHandle) {
-  if (!vertexBuffer) return D3DERR_INVALIDCALL;
-  *vertexBuffer = nullptr;
-  // Shared resources belong to Direct3D 9Ex.
-  if (sharedHandle) return D3DERR_INVALIDCALL;
-  HRESULT status = D3D_OK;
-  *vertexBuffer = VertexBuffer::Create(this, length, usage, fvf, pool, status);
-  return status;
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!vertexBuffer) return D3DERR_INVALIDCALL;
+    *vertexBuffer = nullptr;
+    // Shared resources belong to Direct3D 9Ex.
+    if (sharedHandle) return D3DERR_INVALIDCALL;
+    HRESULT status = D3D_OK;
+    *vertexBuffer = VertexBuffer::Create(this, length, usage, fvf, pool, status);
+    return status;
+  });
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) {
-  if (!indexBuffer) return D3DERR_INVALIDCALL;
-  *indexBuffer = nullptr;
-  if (sharedHandle) return D3DERR_INVALIDCALL;
-  HRESULT status = D3D_OK;
-  *indexBuffer = IndexBuffer::Create(this, length, usage, format, pool, status);
-  return status;
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!indexBuffer) return D3DERR_INVALIDCALL;
+    *indexBuffer = nullptr;
+    if (sharedHandle) return D3DERR_INVALIDCALL;
+    HRESULT status = D3D_OK;
+    *indexBuffer = IndexBuffer::Create(this, length, usage, format, pool, status);
+    return status;
+  });
 }
 
 HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData,

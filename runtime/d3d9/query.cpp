@@ -1,5 +1,6 @@
 // The event query over a GL fence.
 #include "runtime/d3d9/query.h"
+#include "runtime/com/out_of_memory.h"
 
 namespace ember::d3d9 {
 
@@ -36,10 +37,12 @@ HRESULT EventQuery::GetData(void* data, DWORD size, DWORD getDataFlags) {
 }
 
 HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
-  if (type != D3DQUERYTYPE_EVENT) return D3DERR_NOTAVAILABLE;
-  if (!query) return D3D_OK;
-  *query = EventQuery::Create(this);
-  return D3D_OK;
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (type != D3DQUERYTYPE_EVENT) return D3DERR_NOTAVAILABLE;
+    if (!query) return D3D_OK;
+    *query = EventQuery::Create(this);
+    return D3D_OK;
+  });
 }
 
 }  // namespace ember::d3d9

@@ -1,5 +1,7 @@
 #include "runtime/d3d9/texture.h"
 
+#include <memory>
+
 namespace ember::d3d9 {
 
 D3DSURFACE_DESC LevelDesc(const TextureCore& core, UINT level) {
@@ -30,16 +32,16 @@ HRESULT LockLevel(TextureCore& core, UINT level, D3DLOCKED_RECT* lockedRect, con
 
 Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage,
                          D3DFORMAT format, D3DPOOL pool, HRESULT& status) {
-  Texture* texture = new Texture(device);
+  // Deleted, not released, until it holds its first reference: on a failed Init, or a failed
+  // allocation unwinding from here.
+  std::unique_ptr<Texture, void (*)(Texture*)> texture(new Texture(device),
+                                                       [](Texture* t) { delete t; });
   status = texture->core_.Init(false, width, height, 1, levels, usage, format, pool);
-  if (FAILED(status)) {
-    delete texture;
-    return nullptr;
-  }
+  if (FAILED(status)) return nullptr;
   for (UINT i = 0; i < texture->core_.LevelCount(); ++i)
-    texture->levels_[i] = new TextureSurface(device, texture, texture->core_, i);
+    texture->levels_[i] = new TextureSurface(device, texture.get(), texture->core_, i);
   texture->TakeFirstReference();
-  return texture;
+  return texture.release();
 }
 
 Texture::~Texture() {

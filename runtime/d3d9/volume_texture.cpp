@@ -1,18 +1,19 @@
 #include "runtime/d3d9/volume_texture.h"
 
+#include <memory>
+
 namespace ember::d3d9 {
 
 VolumeTexture* VolumeTexture::Create(Device* device, UINT width, UINT height, UINT depth,
                                      UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                      HRESULT& status) {
-  VolumeTexture* texture = new VolumeTexture(device);
+  // Deleted, not released, until it holds its first reference.
+  std::unique_ptr<VolumeTexture, void (*)(VolumeTexture*)> texture(
+      new VolumeTexture(device), [](VolumeTexture* t) { delete t; });
   status = texture->core_.Init(true, width, height, depth, levels, usage, format, pool);
-  if (FAILED(status)) {
-    delete texture;
-    return nullptr;
-  }
+  if (FAILED(status)) return nullptr;
   texture->TakeFirstReference();
-  return texture;
+  return texture.release();
 }
 
 HRESULT VolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) {

@@ -40,6 +40,8 @@ HRESULT WINAPI D3DXCreateBuffer(DWORD numBytes, ID3DXBuffer** buffer) {
   // A size that cannot be had is a status, not an exception.
   unsigned char* bytes = new (std::nothrow) unsigned char[numBytes > 0 ? numBytes : 1]();
   if (!bytes) return E_OUTOFMEMORY;
-  *buffer = new ember::d3dx::Buffer(bytes, numBytes);
-  return D3D_OK;
+  *buffer = new (std::nothrow) ember::d3dx::Buffer(bytes, numBytes);
+  if (*buffer) return D3D_OK;
+  delete[] bytes;
+  return E_OUTOFMEMORY;
 }

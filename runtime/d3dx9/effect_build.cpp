@@ -2,6 +2,7 @@
 // sampler given a stage, the states each pass sets and those Begin must save gathered.
 #include <cstdio>
 
+#include "runtime/com/owned.h"
 #include "runtime/d3dx9/effect.h"
 #include "runtime/fx/messages.h"
 
@@ -20,12 +21,9 @@ bool Contains(const std::vector<T>& list, Same same) {
 
 Effect* Effect::Create(d3d9::Device* device, FxEffect&& parsed, const char* fileName,
                        std::string& error) {
-  Effect* effect = new Effect(device, std::move(parsed));
-  if (!effect->Build(fileName, error)) {
-    effect->Release();
-    return nullptr;
-  }
-  return effect;
+  Owned<Effect> effect(new Effect(device, std::move(parsed)));
+  if (!effect->Build(fileName, error)) return nullptr;
+  return effect.Hand();
 }
 
 Effect::Effect(d3d9::Device* device, FxEffect&& parsed)

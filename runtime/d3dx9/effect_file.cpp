@@ -2,10 +2,12 @@
 // pass compiled for the device. Failures give the status and, in the error buffer, the
 // message the compiler gives, naming the file as the caller named it.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/com/out_of_memory.h"
 #include "runtime/d3dx9/effect.h"
 #include "runtime/fx/messages.h"
 #include "runtime/fx/parser.h"
@@ -111,10 +113,11 @@ bool ReadInclude(ID3DXInclude* handler, const std::string& includerPath,
 
 }  // namespace
 
-HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile,
-                                         const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
-                                         ID3DXEffectPool* pool, ID3DXEffect** effect,
-                                         ID3DXBuffer** compilationErrors) {
+namespace {
+
+HRESULT CreateEffectFromFile(IDirect3DDevice9* device, LPCSTR srcFile, const D3DXMACRO* defines,
+                             ID3DXInclude* include, ID3DXEffectPool* pool, ID3DXEffect** effect,
+                             ID3DXBuffer** compilationErrors) {
   if (effect) *effect = nullptr;
   if (compilationErrors) *compilationErrors = nullptr;
   auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
@@ -155,4 +158,25 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFil
   if (!created) return Fail(E_FAIL, error, compilationErrors);
   *effect = created;
   return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile,
+                                         const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
+                                         ID3DXEffectPool* pool, ID3DXEffect** effect,
+                                         ID3DXBuffer** compilationErrors) {
+  const HRESULT status = ember::OutOfMemoryAsStatus([&] {
+    return CreateEffectFromFile(device, srcFile, defines, include, pool, effect, compilationErrors);
+  });
+  // The message, if there is memory left to say it in.
+  if (status == E_OUTOFMEMORY && compilationErrors && !*compilationErrors && srcFile) {
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: error: out of memory", srcFile);
+    ember::OutOfMemoryAsStatus([&] {
+      *compilationErrors = ember::d3dx::CreateTextBuffer(line, std::strlen(line));
+      return S_OK;
+    });
+  }
+  return status;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/device_child.h"
 #include "runtime/d3dx9/d3dx9font.h"
@@ -117,16 +118,18 @@ class Font : public d3d9::DeviceChild<ID3DXFont> {
 HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT, UINT weight, UINT,
                                BOOL italic, DWORD, DWORD, DWORD, DWORD, LPCSTR faceName,
                                ID3DXFont** font) {
-  if (!device || !font) return D3DERR_INVALIDCALL;
-  *font = nullptr;
-  auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
-  if (!ours) return D3DERR_INVALIDCALL;
-  auto* created = new ember::d3dx::Font(ours);
-  HRESULT hr = created->Init(height, weight, italic, faceName);
-  if (FAILED(hr)) {
-    created->Release();
-    return hr;
-  }
-  *font = created;
-  return D3D_OK;
+  return ember::OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!device || !font) return D3DERR_INVALIDCALL;
+    *font = nullptr;
+    auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
+    if (!ours) return D3DERR_INVALIDCALL;
+    auto* created = new ember::d3dx::Font(ours);
+    HRESULT hr = created->Init(height, weight, italic, faceName);
+    if (FAILED(hr)) {
+      created->Release();
+      return hr;
+    }
+    *font = created;
+    return D3D_OK;
+  });
 }

@@ -3,6 +3,7 @@
 // components 0); an element the old layout lacks is 0, or opaque white for a colour.
 #include <cstring>
 
+#include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/fvf.h"
 #include "runtime/d3d9/vertex_declaration.h"
 #include "runtime/d3dx9/mesh.h"
@@ -87,53 +88,57 @@ void CopyIndices(const void* from, bool from32, void* to, bool to32, DWORD count
 
 HRESULT Mesh::CloneMesh(DWORD options, const D3DVERTEXELEMENT9* declaration,
                         IDirect3DDevice9* device, ID3DXMesh** cloneMesh) {
-  if (!cloneMesh) return D3DERR_INVALIDCALL;
-  *cloneMesh = nullptr;
-  if (!declaration || !device) return D3DERR_INVALIDCALL;
-  // More vertices than 16-bit indices reach keep 32-bit indices.
-  if (numVertices_ > 0xFFFF) options |= D3DXMESH_32BIT;
-  Mesh* clone = nullptr;
-  HRESULT status = Create(device, numFaces_, numVertices_, options, declaration, &clone);
-  if (FAILED(status)) return status;
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!cloneMesh) return D3DERR_INVALIDCALL;
+    *cloneMesh = nullptr;
+    if (!declaration || !device) return D3DERR_INVALIDCALL;
+    // More vertices than 16-bit indices reach keep 32-bit indices.
+    if (numVertices_ > 0xFFFF) options |= D3DXMESH_32BIT;
+    Mesh* clone = nullptr;
+    HRESULT status = Create(device, numFaces_, numVertices_, options, declaration, &clone);
+    if (FAILED(status)) return status;
 
-  void* from = nullptr;
-  void* to = nullptr;
-  status = LockVertexBuffer(D3DLOCK_READONLY, &from);
-  if (SUCCEEDED(status)) {
-    status = clone->LockVertexBuffer(0, &to);
+    void* from = nullptr;
+    void* to = nullptr;
+    status = LockVertexBuffer(D3DLOCK_READONLY, &from);
     if (SUCCEEDED(status)) {
-      CopyVertices(elements_, static_cast<const uint8_t*>(from), stride_, clone->elements_,
-                   static_cast<uint8_t*>(to), clone->stride_, numVertices_);
-      clone->UnlockVertexBuffer();
+      status = clone->LockVertexBuffer(0, &to);
+      if (SUCCEEDED(status)) {
+        CopyVertices(elements_, static_cast<const uint8_t*>(from), stride_, clone->elements_,
+                     static_cast<uint8_t*>(to), clone->stride_, numVertices_);
+        clone->UnlockVertexBuffer();
+      }
+      UnlockVertexBuffer();
     }
-    UnlockVertexBuffer();
-  }
-  if (SUCCEEDED(status)) status = LockIndexBuffer(D3DLOCK_READONLY, &from);
-  if (SUCCEEDED(status)) {
-    status = clone->LockIndexBuffer(0, &to);
+    if (SUCCEEDED(status)) status = LockIndexBuffer(D3DLOCK_READONLY, &from);
     if (SUCCEEDED(status)) {
-      CopyIndices(from, Indices32(), to, clone->Indices32(), numFaces_ * 3);
-      clone->UnlockIndexBuffer();
+      status = clone->LockIndexBuffer(0, &to);
+      if (SUCCEEDED(status)) {
+        CopyIndices(from, Indices32(), to, clone->Indices32(), numFaces_ * 3);
+        clone->UnlockIndexBuffer();
+      }
+      UnlockIndexBuffer();
     }
-    UnlockIndexBuffer();
-  }
-  if (FAILED(status)) {
-    clone->Release();
-    return status;
-  }
-  std::memcpy(clone->attributes_.data(), attributes_.data(), sizeof(DWORD) * numFaces_);
-  clone->SetTable(Table());
-  *cloneMesh = clone;
-  return D3D_OK;
+    if (FAILED(status)) {
+      clone->Release();
+      return status;
+    }
+    std::memcpy(clone->attributes_.data(), attributes_.data(), sizeof(DWORD) * numFaces_);
+    clone->SetTable(Table());
+    *cloneMesh = clone;
+    return D3D_OK;
+  });
 }
 
 HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9* device,
                            ID3DXMesh** cloneMesh) {
-  if (!cloneMesh) return D3DERR_INVALIDCALL;
-  *cloneMesh = nullptr;
-  D3DVERTEXELEMENT9 elements[MAX_FVF_DECL_SIZE];
-  if (!d3d9::DeclarationFromFvf(fvf, elements)) return D3DERR_INVALIDCALL;
-  return CloneMesh(options, elements, device, cloneMesh);
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!cloneMesh) return D3DERR_INVALIDCALL;
+    *cloneMesh = nullptr;
+    D3DVERTEXELEMENT9 elements[MAX_FVF_DECL_SIZE];
+    if (!d3d9::DeclarationFromFvf(fvf, elements)) return D3DERR_INVALIDCALL;
+    return CloneMesh(options, elements, device, cloneMesh);
+  });
 }
 
 }  // namespace ember::d3dx

@@ -1,4 +1,5 @@
 #include "runtime/d3dx9/picture.h"
+#include "runtime/com/owned.h"
 
 #include <cstdio>
 #include <string>
@@ -66,21 +67,19 @@ IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& imag
   const UINT levels = mipLevels == D3DX_FROM_FILE ? UINT(image.blockLevels.size())
                                                   : MipLevelsFor(mipLevels, width, height, 1);
   if (levels == 0 || levels > image.blockLevels.size()) return nullptr;
-  IDirect3DTexture9* texture = nullptr;
+  Owned<IDirect3DTexture9> texture;
   // The device refuses the format when the driver has no S3TC.
-  if (FAILED(device->CreateTexture(width, height, levels, usage, format, pool, &texture, nullptr)))
+  if (FAILED(device->CreateTexture(width, height, levels, usage, format, pool, texture.Receive(),
+                                   nullptr)))
     return nullptr;
-  auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture);
-  if (!binding) {
-    texture->Release();
-    return nullptr;
-  }
+  auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture.Get());
+  if (!binding) return nullptr;
   d3d9::TextureCore& core = binding->Core();
   for (UINT level = 0; level < levels; ++level) {
     const d3d9::TextureLevel& info = core.Level(level);
     core.WriteLevel(level, image.blockLevels[level].data(), info.rowPitch, info.slicePitch);
   }
-  return texture;
+  return texture.Hand();
 }
 
 bool FillTextureLevels(IDirect3DBaseTexture9* texture, Image& image) {

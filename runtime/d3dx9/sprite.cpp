@@ -1,5 +1,6 @@
 // ID3DXSprite over the device's screen quads. Draw transforms a quad's corners on the CPU into a
 // batch of fixed size; a change of texture, a full batch, Flush and End draw the batch.
+#include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/device_child.h"
 #include "runtime/d3dx9/d3dx9sprite.h"
@@ -165,12 +166,14 @@ class Sprite : public d3d9::DeviceChild<ID3DXSprite> {
 }  // namespace ember::d3dx
 
 HRESULT WINAPI D3DXCreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite) {
-  if (!device || !sprite) return D3DERR_INVALIDCALL;
-  *sprite = nullptr;
-  auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
-  if (!ours) return D3DERR_INVALIDCALL;
-  if (!ours->PrepareScreenQuads()) return E_FAIL;
-  auto* created = new ember::d3dx::Sprite(ours);
-  *sprite = created;
-  return D3D_OK;
+  return ember::OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!device || !sprite) return D3DERR_INVALIDCALL;
+    *sprite = nullptr;
+    auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
+    if (!ours) return D3DERR_INVALIDCALL;
+    if (!ours->PrepareScreenQuads()) return E_FAIL;
+    auto* created = new ember::d3dx::Sprite(ours);
+    *sprite = created;
+    return D3D_OK;
+  });
 }

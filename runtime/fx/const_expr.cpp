@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/fx/depth_guard.h"
 #include "runtime/fx/parser_internal.h"
 
 namespace ember {
@@ -152,15 +153,9 @@ class FxExpressionReader {
     return "'" + std::string(Peek().text.substr(0, 40)) + "'";
   }
 
-  struct Depth {
-    explicit Depth(int& depth) : depth_(depth) { ++depth_; }
-    ~Depth() { --depth_; }
-    int& depth_;
-  };
-
   bool Conditional(FxConstant& out) {
-    Depth guard(depth_);
-    if (depth_ > kMaxDepth) return Fail("expression nested too deeply");
+    DepthGuard guard(depth_, kMaxDepth);
+    if (guard.TooDeep()) return Fail("expression nested too deeply");
     if (!Binary(out, kOr)) return false;
     if (!Peek().IsPunct('?')) return true;
     Skip();
@@ -282,8 +277,8 @@ class FxExpressionReader {
   }
 
   bool Unary(FxConstant& out) {
-    Depth guard(depth_);
-    if (depth_ > kMaxDepth) return Fail("expression nested too deeply");
+    DepthGuard guard(depth_, kMaxDepth);
+    if (guard.TooDeep()) return Fail("expression nested too deeply");
     const FxToken& token = Peek();
     if (token.IsPunct('-') || token.IsPunct('+') || token.IsPunct('!') || token.IsPunct('~')) {
       const char op = token.text[0];

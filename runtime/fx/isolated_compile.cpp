@@ -36,8 +36,10 @@ bool WriteAll(int fd, const void* data, size_t size) {
 // Runs in the child: compiles, answers, and leaves without touching anything of the parent's
 // (no exit handlers, no GL, no window). A crash ends the child by its signal, whatever handler
 // the parent had installed (a crash reporter, a sanitizer), so that the parent can name it.
+// An exception (a failed allocation) ends it too, never climbing into the parent's copied stack
+// to carry on as a second parent.
 [[noreturn]] void CompileAndAnswer(int fd, const std::string& hlsl, bool vertex,
-                                   const std::string& entry) {
+                                   const std::string& entry) noexcept {
   for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) signal(crash, SIG_DFL);
   std::vector<uint32_t> spirv;
   std::string log;

@@ -13,6 +13,9 @@ namespace {
 constexpr uint32_t kMaxArraySize = 65536;
 constexpr size_t kMaxInitializerValues = 1u << 20;
 constexpr int kMaxInitializerDepth = 16;
+// Brackets in the plain HLSL nest deeper than any real shader; past this the shader compiler
+// would run off its stack's end.
+constexpr int kMaxBracketDepth = 256;
 
 bool IsQualifier(const FxToken& token) {
   static const char* const kQualifiers[] = {
@@ -561,7 +564,9 @@ bool FxParser::SkipStatement() {
     const FxToken& token = Next();
     if (token.kind == FxTokenKind::End)
       return Fail(start, "unexpected end of file in the declaration");
-    if (token.IsPunct('(') || token.IsPunct('[') || token.IsPunct('{')) ++depth;
+    if (token.IsPunct('(') || token.IsPunct('[') || token.IsPunct('{')) {
+      if (++depth > kMaxBracketDepth) return Fail(token, "brackets nested too deeply");
+    }
     if (token.IsPunct(')') || token.IsPunct(']') || token.IsPunct('}')) {
       if (--depth == 0 && token.IsPunct('}')) {
         if (Peek().IsPunct(';')) Next();
@@ -581,7 +586,9 @@ bool FxParser::SkipBalanced() {
     const FxToken& token = Next();
     if (token.kind == FxTokenKind::End)
       return Fail(start, "unexpected end of file: " + Describe(start) + " is not closed");
-    if (token.IsPunct('(') || token.IsPunct('[') || token.IsPunct('{')) ++depth;
+    if (token.IsPunct('(') || token.IsPunct('[') || token.IsPunct('{')) {
+      if (++depth > kMaxBracketDepth) return Fail(token, "brackets nested too deeply");
+    }
     if (token.IsPunct(')') || token.IsPunct(']') || token.IsPunct('}')) --depth;
   } while (depth > 0);
   return true;

@@ -8,12 +8,17 @@
 #include <map>
 #include <set>
 
+#include "runtime/fx/depth_guard.h"
+
 namespace ember {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxOutputBytes = size_t(16) << 20;
 constexpr int kMaxExpansionDepth = 64;
+// Brackets and operators of an #if nest deeper than any real file; this keeps a hostile one
+// off the stack's end.
+constexpr int kMaxExpressionDepth = 64;
 
 struct Macro {
   bool function = false;
@@ -48,7 +53,6 @@ class Preprocessor {
   }
 
   bool Run(std::string_view source, const std::string& file, int depth) {
-    if (depth > kMaxIncludeDepth) return Fail(file, 1, "#include nested too deeply");
     std::vector<Conditional> stack;
     bool inComment = false;
     size_t pos = 0;
@@ -242,6 +246,7 @@ class Preprocessor {
   }
 
   bool Include(const std::string& text, const std::string& file, int line, int depth) {
+    if (depth >= kMaxIncludeDepth) return Fail(file, line, "#include nested too deeply");
     if (text.size() < 2 || !((text[0] == '"' && text.find('"', 1) != std::string::npos) ||
                              (text[0] == '<' && text.find('>', 1) != std::string::npos)))
       return Fail(file, line, "#include needs a \"file\" or a <file>");
@@ -475,6 +480,7 @@ class Preprocessor {
     ExpressionReader reader{expanded, 0, true};
     result = reader.Conditional();
     reader.SkipSpace();
+    if (reader.tooDeep) return Fail(file, line, "#if expression nested too deeply");
     if (!reader.ok || reader.pos != expanded.size())
       return Fail(file, line, "#if cannot read \"" + Trim(text) + "\"");
     return true;
@@ -485,6 +491,8 @@ class Preprocessor {
     const std::string& text;
     size_t pos;
     bool ok;
+    int depth = 0;
+    bool tooDeep = false;
 
     void SkipSpace() {
       while (pos < text.size() && std::isspace(uint8_t(text[pos]))) ++pos;
@@ -500,7 +508,15 @@ class Preprocessor {
       pos += n;
       return true;
     }
+    bool WithinLimit(const DepthGuard& guard) {
+      if (!guard.TooDeep()) return true;
+      tooDeep = true;
+      ok = false;
+      return false;
+    }
     long long Conditional() {
+      DepthGuard guard(depth, kMaxExpressionDepth);
+      if (!WithinLimit(guard)) return 0;
       long long condition = Binary(0);
       if (Take("?")) {
         long long a = Conditional();
@@ -573,6 +589,8 @@ class Preprocessor {
       }
     }
     long long Unary() {
+      DepthGuard guard(depth, kMaxExpressionDepth);
+      if (!WithinLimit(guard)) return 0;
       if (Take("!")) return !Unary();
       if (Take("~")) return ~Unary();
       if (Take("-")) return (long long)(0ull - (unsigned long long)Unary());

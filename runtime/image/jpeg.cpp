@@ -135,10 +135,13 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
   errors.manager.error_exit = FailJpeg;
   errors.manager.emit_message = OnJpegMessage;
   errors.manager.output_message = DropJpegOutput;
-  const bool ok = Decode(cinfo, errors, data, size, out, error);
-  // Safe on a partly set up decoder: it frees whatever was allocated.
-  jpeg_destroy_decompress(&cinfo);
-  return ok;
+  // Frees whatever a partly set up decoder allocated, however the decode ends, a failed
+  // allocation's exception included.
+  struct Destroy {
+    jpeg_decompress_struct& cinfo;
+    ~Destroy() { jpeg_destroy_decompress(&cinfo); }
+  } destroy{cinfo};
+  return Decode(cinfo, errors, data, size, out, error);
 }
 
 }  // namespace ember::image_detail

@@ -134,30 +134,36 @@ bool Decode(png_structp png, png_infop info, PngSource& source, Image& out, std:
 
 }  // namespace
 
+// The decoder's state, freed however the decode ends, a failed allocation's exception included.
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
 bool DecodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
   PngSource source{data, size, 0, {}, "unknown error"};
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnPngError, OnPngWarning);
-  if (png == nullptr) {
+  PngReader reader;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnPngError, OnPngWarning);
+  if (reader.png == nullptr) {
     error = "PNG: cannot create the decoder";
     return false;
   }
 #ifdef EMBER_FUZZ_RELAX_CHECKSUMS
   // The fuzz build lets mutated files past the checksums, to reach the decoding behind them.
-  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_crc_action(reader.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #ifdef PNG_IGNORE_ADLER32
-  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
 #endif
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
+  reader.info = png_create_info_struct(reader.png);
+  if (reader.info == nullptr) {
     error = "PNG: cannot create the decoder";
     return false;
   }
-  const bool ok = Decode(png, info, source, out, error);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return ok;
+  return Decode(reader.png, reader.info, source, out, error);
 }
 
 }  // namespace ember::image_detail

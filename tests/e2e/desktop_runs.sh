@@ -101,7 +101,9 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 # Answers the box titled $1 with key $2, once it can take keys; retried until it is gone.
 answer_box() {
   local box
-  box=$(wait_for_window "$1" 30) || fail "the box \"$1\" never showed"
+  box=$(wait_for_window "$1" 30) ||
+    fail "the box \"$1\" never showed; the windows then: $(xwininfo -root -tree | grep -c '"')," \
+      "$(xwininfo -root -tree | grep -o '"[^"]*": ([^)]*)' | sort -u | tr '\n' ' ')"
   for _ in $(seq 10); do
     for _ in $(seq 50); do viewable "$box" && break; sleep 0.1; done
     viewable "$box" || return 0

@@ -72,6 +72,13 @@ ScreenBox Project(float cx, float cy, float half, const D3DXMATRIX& wvp, int wid
   return box;
 }
 
+// Each channel within one step of what was worked out by hand.
+void ExpectNearRgb(uint32_t got, uint32_t expected, const std::string& what) {
+  for (int shift : {16, 8, 0})
+    EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 1)
+        << what << " channel at " << shift;
+}
+
 class EffectDrawTest : public EffectTest {
  protected:
   // Clears to `background`, draws `xyz` through pass 0 of `effect` and reads the frame back;
@@ -235,9 +242,7 @@ TEST_F(EffectDrawTest, MatrixSwizzlesReadTheElementsDirect3DReads) {
     const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
     ASSERT_FALSE(pixels.empty());
     const uint32_t got = Rgb(pixels, width_ / 2, height_ / 2);
-    for (int shift : {16, 8, 0})
-      EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 1)
-          << "channel at " << shift;
+    ExpectNearRgb(got, expected, "");
     EXPECT_EQ(effect->Release(), 0u);
   }
 }
@@ -600,9 +605,7 @@ TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {
       const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
       ASSERT_FALSE(pixels.empty());
       const uint32_t got = Rgb(pixels, width_ / 2, height_ / 2);
-      for (int shift : {16, 8, 0})
-        EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 1)
-            << "draw " << draw << ", channel at " << shift;
+      ExpectNearRgb(got, c.expected, "draw " + std::to_string(draw));
     }
     EXPECT_EQ(effect->Release(), 0u);
   }

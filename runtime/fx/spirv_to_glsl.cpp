@@ -126,7 +126,26 @@ class StageTranslator {
     return varying;
   }
 
-  bool AddVarying(const spvc_reflected_resource& resource, const std::string& semantic) {
+  // glslang gives each element of a struct's array on one semantic (`float2 uv[3] :
+  // TEXCOORD1`, as blur passes write) a variable of its own, named "...uv[k]", with the
+  // array's semantic; Direct3D puts element k at the usage index k further on.
+  std::string ElementSemantic(spvc_variable_id id, const std::string& semantic) const {
+    const std::string name = NameOf(id);
+    const size_t open = name.rfind('[');
+    const size_t digits = semantic.find_last_not_of("0123456789") + 1;
+    if (name.empty() || name.back() != ']' || open == std::string::npos ||
+        digits == semantic.size() || semantic.size() - digits > 3)
+      return semantic;
+    const std::string element = name.substr(open + 1, name.size() - open - 2);
+    if (element.empty() || element.size() > 2 ||
+        element.find_first_not_of("0123456789") != std::string::npos)
+      return semantic;
+    return semantic.substr(0, digits) +
+           std::to_string(std::stoi(semantic.substr(digits)) + std::stoi(element));
+  }
+
+  bool AddVarying(const spvc_reflected_resource& resource, const std::string& arraySemantic) {
+    const std::string semantic = ElementSemantic(resource.id, arraySemantic);
     for (const FxVarying& known : out_.varyings) {
       if (known.semantic == semantic)
         return Fail(std::string(Stage()) + " uses the semantic " + semantic + " twice");

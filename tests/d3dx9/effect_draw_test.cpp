@@ -552,8 +552,9 @@ TEST_F(EffectDrawTest, ThePassStatesReachTheDevicesOwnDraws) {
 TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {
   const struct {
     const char* name;
-    const char* pixelShader;
+    const char* shaders;
     uint32_t expected;
+    const char* vertexShader = "MainVS";
   } cases[] = {
       // A preshader: (1, 0.5, 0) / 2 + 0.25.
       {"preshader.fx",
@@ -591,16 +592,33 @@ TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {
        "    return float4(level, level, 0, 1);\n"
        "}\n",
        0xBFBF00},
+      // An output array on one semantic takes consecutive usage indices, as in blur passes.
+      {"taps.fx",
+       "struct Taps { float4 position : POSITION; float2 uv[3] : TEXCOORD1; };\n"
+       "Taps TapsVS(float3 p : POSITION) {\n"
+       "    Taps o; o.position = float4(p, 1);\n"
+       "    o.uv[0] = float2(0.25, 0); o.uv[1] = float2(0.5, 0); o.uv[2] = float2(0.75, 1);\n"
+       "    return o;\n"
+       "}\n"
+       "float4 MainPS(Taps taps) : COLOR0 {\n"
+       "    return float4(taps.uv[2].x, taps.uv[1].x, taps.uv[0].x, taps.uv[2].y);\n"
+       "}\n",
+       0xBF8040, "TapsVS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ID3DXEffect* effect = Load(WriteEffect(
-        c.name, std::string(c.pixelShader) +
-                    "float4 MainVS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
-                    "technique T { pass P { CullMode = None;\n"
-                    "    VertexShader = compile vs_3_0 MainVS();\n"
-                    "    PixelShader = compile ps_3_0 MainPS(); } }\n"));
-    ASSERT_NE(effect, nullptr);
+    std::string errors;
+    ID3DXEffect* effect = Load(
+        WriteEffect(c.name,
+                    std::string(c.shaders) +
+                        "float4 MainVS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
+                        "technique T { pass P { CullMode = None;\n"
+                        "    VertexShader = compile vs_3_0 " +
+                        c.vertexShader +
+                        "();\n"
+                        "    PixelShader = compile ps_3_0 MainPS(); } }\n"),
+        nullptr, &errors);
+    ASSERT_NE(effect, nullptr) << errors;
     for (int draw = 0; draw < 2; ++draw) {
       const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
       ASSERT_FALSE(pixels.empty());

@@ -97,6 +97,13 @@ class EffectDrawTest : public EffectTest {
     return ReadBackBuffer();
   }
 
+  // Draws a square over the frame's middle through pass 0 and checks the colour there.
+  void ExpectCentreNear(ID3DXEffect* effect, uint32_t expected, const std::string& what) {
+    const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
+    ASSERT_FALSE(pixels.empty());
+    ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), expected, what);
+  }
+
   // Clears to the background, draws the triangles in `floats` (vertices of `stride` bytes laid
   // out by `elements`) through pass 0 of `effect` and reads the frame back.
   std::vector<uint32_t> DrawDeclared(ID3DXEffect* effect, const D3DVERTEXELEMENT9* elements,
@@ -239,10 +246,7 @@ TEST_F(EffectDrawTest, MatrixSwizzlesReadTheElementsDirect3DReads) {
     ASSERT_NE(effect, nullptr);
     ASSERT_EQ(effect->SetMatrix("wvp", &identity), D3D_OK);
     ASSERT_EQ(effect->SetMatrix("colours", &colours), D3D_OK);
-    const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
-    ASSERT_FALSE(pixels.empty());
-    const uint32_t got = Rgb(pixels, width_ / 2, height_ / 2);
-    ExpectNearRgb(got, expected, "");
+    ExpectCentreNear(effect, expected, "");
     EXPECT_EQ(effect->Release(), 0u);
   }
 }
@@ -620,10 +624,7 @@ TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {
         nullptr, &errors);
     ASSERT_NE(effect, nullptr) << errors;
     for (int draw = 0; draw < 2; ++draw) {
-      const std::vector<uint32_t> pixels = DrawPass(effect, Square(0, 0, 0.5f));
-      ASSERT_FALSE(pixels.empty());
-      const uint32_t got = Rgb(pixels, width_ / 2, height_ / 2);
-      ExpectNearRgb(got, c.expected, "draw " + std::to_string(draw));
+      ExpectCentreNear(effect, c.expected, "draw " + std::to_string(draw));
     }
     EXPECT_EQ(effect->Release(), 0u);
   }

@@ -26,7 +26,7 @@ std::string EndReport(const ChildEnd& end, const std::string& runDir) {
     text = "EMBERLAB could not go on (exit status " + std::to_string(end.status) + ").";
   if (!end.lastLines.empty()) text += "\n\nIt reported:\n" + end.lastLines;
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  text += "\n\nIts settings report and log are in " + runDir + ".";
+  text += "\n\nIts working folder is " + runDir + ".";
   return text;
 }
 

@@ -244,7 +244,7 @@ TEST(EndReport, ABoxOnlyWhenTheProgramFailed) {
   EXPECT_EQ(EndReport(end, "/home/u/.local/state/emberlab/run"),
             "EMBERLAB could not go on (exit status 5).\n\nIt reported:\n"
             "ERROR: Impossibile caricare la texture\nInizializzazione Video Fallita\n\n"
-            "Its settings report and log are in /home/u/.local/state/emberlab/run.");
+            "Its working folder is /home/u/.local/state/emberlab/run.");
   end.signal = SIGSEGV;
   end.status = 128 + SIGSEGV;
   EXPECT_EQ(EndReport(end, "/run").rfind("EMBERLAB stopped unexpectedly (", 0), 0u);

@@ -3,10 +3,10 @@
 # the launcher look for, as built, and nothing else; the icons are PNGs of their sizes and the
 # man page and changelog are compressed without a name or a time stamp.
 # Usage: check_install_tree.sh CMAKE BUILD STAGE APP_ID "SIZES" BINDIR LIBEXECDIR DATADIR MANDIR
-#                              DOCDIR EXPECT_LAUNCHER(0|1)
+#                              DOCDIR
 set -uo pipefail
 cmake=$1 build=$2 stage=$3 app_id=$4 sizes=$5 bindir=$6 libexecdir=$7 datadir=$8 mandir=$9
-docdir=${10} expect_launcher=${11}
+docdir=${10}
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -36,7 +36,7 @@ expect_program() {
 program=$libexecdir/emberlab/emberlab
 expect_program "$program"
 cmp -s "$stage/bin/emberlab" "$prefix/$program" || fail "$program differs from the built program"
-[ "$expect_launcher" = 1 ] && expect_program "$bindir/emberlab"
+expect_program "$bindir/emberlab"
 
 # Its data: the staged trees, file for file.
 for tree in Immagini Data; do

@@ -8,6 +8,7 @@
 #include "runtime/fx/isolated_compile.h"
 #include "runtime/fx/messages.h"
 #include "runtime/fx/parser_internal.h"
+#include "runtime/fx/shader_cache.h"
 #include "runtime/fx/spirv_to_glsl.h"
 
 namespace ember {
@@ -124,16 +125,21 @@ bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
   }
   std::vector<uint32_t> spirv;
   std::string log;
-  switch (CompileHlslToSpirvIsolated(hlsl, vertex, entry, spirv, log)) {
-    case IsolatedCompile::Compiled:
-      break;
-    case IsolatedCompile::Refused:
-      error = FormatGlslangLog(log, fileName, effect.source, call.where);
-      return false;
-    case IsolatedCompile::CompilerFailed:
-      error = FormatFxError(fileName, call.where,
-                            "the shader compiler failed on " + passLabel + ": " + log);
-      return false;
+  // A stage compiled before, by this build, for the same text, is taken from the disk cache.
+  const std::string key = ShaderCacheKey(hlsl, vertex, call.profile, entry);
+  if (!LoadCachedShader(key, spirv)) {
+    switch (CompileHlslToSpirvIsolated(hlsl, vertex, entry, spirv, log)) {
+      case IsolatedCompile::Compiled:
+        StoreCachedShader(key, spirv);
+        break;
+      case IsolatedCompile::Refused:
+        error = FormatGlslangLog(log, fileName, effect.source, call.where);
+        return false;
+      case IsolatedCompile::CompilerFailed:
+        error = FormatFxError(fileName, call.where,
+                              "the shader compiler failed on " + passLabel + ": " + log);
+        return false;
+    }
   }
   if (!TranslateStage(spirv, vertex, effect, result, message)) {
     error = FormatFxError(fileName, call.where, message);

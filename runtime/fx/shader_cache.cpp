@@ -143,10 +143,12 @@ std::string ShaderCacheFolder() {
   return base + "/emberlab/shaders";
 }
 
-std::string ShaderCacheKey(const std::string& hlsl, bool vertex, const std::string& profile,
-                           const std::string& entry) {
+std::string ShaderCacheKey(const std::string& source, bool vertex, const std::string& profile,
+                           const std::string& call) {
   if (Versions().empty()) return std::string();
-  return Versions() + (vertex ? "vertex " : "pixel ") + profile + " " + entry + "\n" + hlsl;
+  return Versions() + (vertex ? "vertex " : "pixel ") + profile + "\ncall " +
+         std::to_string(call.size()) + "\n" + call + "\nsource " + std::to_string(source.size()) +
+         "\n" + source;
 }
 
 bool LoadCachedShader(const std::string& key, std::vector<uint32_t>& spirv) {

@@ -15,12 +15,12 @@ namespace ember {
 // The folder; empty when neither variable gives an absolute path.
 std::string ShaderCacheFolder();
 
-// Everything a stage's SPIR-V depends on: the HLSL handed to the compiler (the preprocessed
-// effect, rewritten, with its entry wrapper), the stage, the profile and entry point, and the
-// versions of glslang, SPIRV-Cross and this build of the runtime. Empty when the runtime cannot
-// name its build, and then nothing is cached.
-std::string ShaderCacheKey(const std::string& hlsl, bool vertex, const std::string& profile,
-                           const std::string& entry);
+// Everything a stage's SPIR-V depends on: the preprocessed effect, the stage, the profile,
+// the call (its entry point and arguments, an assembly shader's HLSL), and the versions of
+// glslang, SPIRV-Cross and this build of the runtime, whose rewrites the effect goes through.
+// Empty when the runtime cannot name its build, and then nothing is cached.
+std::string ShaderCacheKey(const std::string& source, bool vertex, const std::string& profile,
+                           const std::string& call);
 
 // The cached SPIR-V for `key`; false when there is none that can be trusted.
 bool LoadCachedShader(const std::string& key, std::vector<uint32_t>& spirv);

@@ -3,15 +3,19 @@
 //   flame_bench [frames]   the scene load, the frame times, the CPU time per frame and how much
 //                          of it is our own code, the frame in parts, allocations and memory
 //   flame_bench --startup  the time from the start to the first logo frame
+//   flame_bench --scene-load
+//                          the scene load beside the reading and decoding of its files alone
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
@@ -21,7 +25,10 @@
 #include "bench/cpu_sampler.h"
 #include "bench/frame_parts.h"
 #include "bench/frame_stats.h"
+#include "runtime/fx/parser.h"
 #include "runtime/host/scripted_host.h"
+#include "runtime/image/image.h"
+#include "runtime/xfile/xfile.h"
 #include "scene/flame_scene.h"
 
 namespace {
@@ -70,6 +77,12 @@ double ProcessAgeMs() {
   return nowMs - double(startTicks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+void PrintPeakMemory() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory: %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+}
+
 // Runs the program from its start until its first frame, the logo, is presented, then closes it.
 int MeasureStartup(double mainStart) {
   const double processAgeAtMain = ProcessAgeMs();
@@ -92,6 +105,7 @@ int MeasureStartup(double mainStart) {
   if (processAgeAtMain >= 0)
     std::printf(" (%.0f ms from the process's start, to 10 ms)", firstFrame + processAgeAtMain);
   std::printf("\n");
+  PrintPeakMemory();
   return 0;
 }
 
@@ -173,6 +187,67 @@ void MeasureParts(int frames) {
   log.Print();
 }
 
+// What the scene load cannot do without: reading and decoding the files it reads (the
+// pictures, the mesh, the effect parsed), with no device and no shader compiled. The scene
+// reads the background twice, as LoadImageA for its size, then into the surface. False, and
+// says which, when a file cannot be used.
+bool ReadAndDecodeScene() {
+  std::string error;
+  for (const char* picture : {"../Immagini/sfondo.bmp", "../Immagini/sfondo.bmp",
+                              "../Data/flame/noiseL8_32x32x32.dds", "../Data/flame/flame.PNG"}) {
+    ember::Image image;
+    if (!ember::LoadImageFile(picture, image, error)) {
+      std::fprintf(stderr, "flame_bench: %s: %s\n", picture, error.c_str());
+      return false;
+    }
+  }
+  ember::XMesh mesh;
+  if (!ember::LoadXFile("../Data/flame/flames.x", mesh, error)) {
+    std::fprintf(stderr, "flame_bench: flames.x: %s\n", error.c_str());
+    return false;
+  }
+  FILE* file = std::fopen("../Data/flame/Flame_OK.fx", "rb");
+  if (!file) {
+    std::fprintf(stderr, "flame_bench: Flame_OK.fx: cannot open the file\n");
+    return false;
+  }
+  std::string source;
+  char chunk[4096];
+  size_t read;
+  while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) source.append(chunk, read);
+  std::fclose(file);
+  ember::FxEffect effect;
+  if (!ember::ParseEffect(source, "Flame_OK.fx", effect, error)) {
+    std::fprintf(stderr, "flame_bench: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The scene load of a start, beside the reading and decoding it holds: the least it could
+// cost (the fastest of a few, the files already read once, so that neither waits for the
+// disk).
+int MeasureSceneLoad(BenchHost& host) {
+  if (!StartDemo(host)) {
+    std::fprintf(stderr, "flame_bench: no device (run it from build/stage/bin)\n");
+    return 1;
+  }
+  if (!ReadAndDecodeScene()) return 1;
+  double decoding = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const double start = NowMs();
+    ReadAndDecodeScene();
+    decoding = std::min(decoding, NowMs() - start);
+  }
+  const double start = NowMs();
+  LoadFlameScene();
+  const double load = NowMs() - start;
+  std::printf("scene load: %.1f ms; reading and decoding its files alone: %.1f ms (%.2fx)\n", load,
+              decoding, load / decoding);
+  std::fflush(stdout);
+  std::exit(0);
+}
+
 }  // namespace
 
 void* operator new(size_t size) {
@@ -186,6 +261,10 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 int main(int argc, char** argv) {
   const double mainStart = NowMs();
   if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return MeasureStartup(mainStart);
+  if (argc > 1 && std::strcmp(argv[1], "--scene-load") == 0) {
+    BenchHost host;
+    return MeasureSceneLoad(host);
+  }
   int frames = argc > 1 ? std::atoi(argv[1]) : 1000;
   if (frames < 50) frames = 50;
 
@@ -203,9 +282,7 @@ int main(int argc, char** argv) {
   const double mainThreadCpu = MeasureFrames(frames);
   MeasureOwnCpu(frames / 3, mainThreadCpu);
   MeasureParts(frames / 5);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory: %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+  PrintPeakMemory();
   std::fflush(stdout);
   // Leave as the program does on Escape.
   std::exit(0);

@@ -5,6 +5,7 @@
 //                                          flame_bench prints
 //   reference_bench --write-frame out.bmp [seconds]
 //                                          one frame at that scene time (1 s), as a BMP
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -160,6 +161,9 @@ int MeasureFrames(Demo& demo, int frames) {
   std::printf("renderer: %s\n", demo.window.Renderer());
   ember::bench::PrintFrameTimes(times);
   MeasureParts(demo, frames / 5);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory: %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
   return 0;
 }
 

@@ -15,6 +15,8 @@
 namespace ember {
 namespace {
 
+uint64_t g_compilesStarted = 0;
+
 // What the child writes: whether it compiled, the byte count, then the SPIR-V words or the log.
 struct Answer {
   uint32_t compiled;
@@ -89,6 +91,7 @@ IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
   spirv.clear();
   log.clear();
   PrepareGlslang();
+  ++g_compilesStarted;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     log = std::string("could not start it: ") + std::strerror(errno);
@@ -139,5 +142,7 @@ IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
   std::memcpy(spirv.data(), payload, answer.bytes);
   return IsolatedCompile::Compiled;
 }
+
+uint64_t IsolatedCompilesStarted() { return g_compilesStarted; }
 
 }  // namespace ember

@@ -20,4 +20,8 @@ IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
                                            const std::string& entry, std::vector<uint32_t>& spirv,
                                            std::string& log, int timeLimitMs = 20000);
 
+// How many compiles this process has started, so that tests can tell a cached stage from a
+// compiled one.
+uint64_t IsolatedCompilesStarted();
+
 }  // namespace ember

@@ -8,6 +8,7 @@
 #include "runtime/fx/isolated_compile.h"
 #include "runtime/fx/messages.h"
 #include "runtime/fx/parser_internal.h"
+#include "runtime/fx/shader_cache.h"
 #include "runtime/fx/spirv_to_glsl.h"
 
 namespace ember {
@@ -109,9 +110,10 @@ std::string RewrittenHlsl(const FxEffect& effect, std::string& initialization) {
   return RewriteStaticCalls(hlsl, functions, initialization);
 }
 
-bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
-                  const char* fileName, const std::string& passLabel, FxStageResult& result,
-                  std::string& error) {
+// Compiles the stage to SPIR-V in a child process.
+bool CompileToSpirv(const FxEffect& effect, const FxShaderCall& call, bool vertex,
+                    const char* fileName, const std::string& passLabel,
+                    std::vector<uint32_t>& spirv, std::string& error) {
   std::string initialization;
   // Assembly shaders come as HLSL of our own, which needs none of the rewrites.
   std::string hlsl = RewrittenHlsl(effect, initialization) + call.generated;
@@ -122,19 +124,40 @@ bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
     error = FormatFxError(fileName, call.where, message);
     return false;
   }
-  std::vector<uint32_t> spirv;
   std::string log;
   switch (CompileHlslToSpirvIsolated(hlsl, vertex, entry, spirv, log)) {
     case IsolatedCompile::Compiled:
-      break;
+      return true;
     case IsolatedCompile::Refused:
       error = FormatGlslangLog(log, fileName, effect.source, call.where);
       return false;
     case IsolatedCompile::CompilerFailed:
-      error = FormatFxError(fileName, call.where,
-                            "the shader compiler failed on " + passLabel + ": " + log);
-      return false;
+      break;
   }
+  error = FormatFxError(fileName, call.where,
+                        "the shader compiler failed on " + passLabel + ": " + log);
+  return false;
+}
+
+// The call as the effect writes it, with an assembly shader's HLSL: with the effect's text,
+// all that its compile reads.
+std::string CallText(const FxShaderCall& call) {
+  std::string text = call.entry + "(";
+  for (size_t i = 0; i < call.args.size(); ++i) text += (i ? ", " : "") + call.args[i];
+  return text + ")\n" + call.generated;
+}
+
+bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
+                  const char* fileName, const std::string& passLabel, FxStageResult& result,
+                  std::string& error) {
+  // A stage this build compiled before from the same text is taken from the disk cache.
+  std::vector<uint32_t> spirv;
+  const std::string key = ShaderCacheKey(effect.hlsl, vertex, call.profile, CallText(call));
+  if (!LoadCachedShader(key, spirv)) {
+    if (!CompileToSpirv(effect, call, vertex, fileName, passLabel, spirv, error)) return false;
+    StoreCachedShader(key, spirv);
+  }
+  std::string message;
   if (!TranslateStage(spirv, vertex, effect, result, message)) {
     error = FormatFxError(fileName, call.where, message);
     return false;

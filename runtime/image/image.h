@@ -64,8 +64,8 @@ bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string& erro
 bool LoadImageFile(const char* path, Image& out, std::string& error);
 
 // Scales to the given size: a box filter along an axis that shrinks, bilinear along
-// one that grows. Works on 1, 2 and 4 byte formats; `out` may be `src`. Besides the source
-// and the result it needs one source row of floats.
+// one that grows, in fixed point on the bytes themselves. Works on 1, 2 and 4 byte formats;
+// `out` may be `src`. Besides the source and the result it needs one source row of integers.
 bool ResizeImage(const Image& src, uint32_t width, uint32_t height, uint32_t depth, Image& out);
 
 // The next mip level: each dimension halved (at least 1), box filtered.

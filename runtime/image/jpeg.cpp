@@ -53,28 +53,38 @@ bool ReadHeader(jpeg_decompress_struct& cinfo, JpegErrors& errors, const uint8_t
   return true;
 }
 
-// Grey pictures decode straight into `pixels`; colour ones go through `row` to be
-// reordered into B, G, R, A. The picture's memory is reserved, not touched: each row is
-// taken as it is decoded, so a small file that claims a large picture and ends early costs
-// only the rows it holds.
+// libjpeg-turbo writes B, G, R, A (A as 255) itself; other libjpegs give R, G, B, which is
+// reordered through `row`.
+#ifdef JCS_EXTENSIONS
+constexpr J_COLOR_SPACE kColourOutput = JCS_EXT_BGRA;
+constexpr int kColourComponents = 4;
+#else
+constexpr J_COLOR_SPACE kColourOutput = JCS_RGB;
+constexpr int kColourComponents = 3;
+#endif
+
+// Each row decodes straight into `pixels`, or through `row` where it needs reordering. The
+// picture's memory is reserved, not touched: each row is taken as it is decoded, so a small
+// file that claims a large picture and ends early costs only the rows it holds.
 bool ReadPixels(jpeg_decompress_struct& cinfo, JpegErrors& errors, uint32_t bytesPerPixel,
                 std::vector<uint8_t>& pixels, uint8_t* row) {
   if (setjmp(errors.jump)) return false;
   jpeg_start_decompress(&cinfo);
-  const int components = bytesPerPixel == 1 ? 1 : 3;
+  const int components = bytesPerPixel == 1 ? 1 : kColourComponents;
   if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height ||
       cinfo.output_components != components) {
     std::snprintf(errors.message, sizeof errors.message, "unexpected decoder output layout");
     return false;
   }
+  const bool reorder = components == 3;
   const size_t rowBytes = static_cast<size_t>(cinfo.output_width) * bytesPerPixel;
   pixels.reserve(rowBytes * cinfo.output_height);
   while (cinfo.output_scanline < cinfo.output_height) {
     pixels.resize(pixels.size() + rowBytes);  // within the reserve: nothing moves
     uint8_t* dst = pixels.data() + cinfo.output_scanline * rowBytes;
-    JSAMPROW target = bytesPerPixel == 1 ? dst : row;
+    JSAMPROW target = reorder ? row : dst;
     jpeg_read_scanlines(&cinfo, &target, 1);
-    if (bytesPerPixel == 1) continue;
+    if (!reorder) continue;
     for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
       dst[4 * x + 0] = row[3 * x + 2];
       dst[4 * x + 1] = row[3 * x + 1];
@@ -104,14 +114,14 @@ bool Decode(jpeg_decompress_struct& cinfo, JpegErrors& errors, const uint8_t* da
   if (!CheckImageSize("JPEG", cinfo.image_width, cinfo.image_height, 1, bpp, size, error)) {
     return false;
   }
-  cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.out_color_space = gray ? JCS_GRAYSCALE : kColourOutput;
   // Multi-scan files keep every coefficient of the picture; libjpeg refuses to pass this
   // (where 0 would mean no limit at all).
   const uint64_t pictureBytes = uint64_t{cinfo.image_width} * cinfo.image_height * bpp;
   cinfo.mem->max_memory_to_use =
       static_cast<long>(std::max<uint64_t>(1, kMaxImageBytes - pictureBytes - size));
 
-  std::vector<uint8_t> row(gray ? 0 : static_cast<size_t>(cinfo.image_width) * 3);
+  std::vector<uint8_t> row(gray || kColourComponents == 4 ? 0 : size_t{cinfo.image_width} * 3);
   out.pixels.clear();
   if (!ReadPixels(cinfo, errors, bpp, out.pixels, row.data())) {
     out.pixels = std::vector<uint8_t>();

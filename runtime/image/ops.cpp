@@ -11,48 +11,78 @@
 namespace ember {
 namespace {
 
+// Filter weights in fixed point: the taps of each destination pixel along an axis sum to
+// exactly kWeightOne, so a filtered byte never leaves 0..255 and no float is needed.
+constexpr int kWeightBits = 14;
+constexpr uint32_t kWeightOne = 1u << kWeightBits;
+
 // For each destination index along one axis, the source indices it reads (a run from
 // `start`) and their weights, stored flat.
 struct AxisTaps {
   std::vector<uint32_t> start;
   std::vector<uint32_t> count;
   std::vector<uint32_t> firstWeight;
-  std::vector<float> weight;
+  std::vector<uint32_t> weight;
 };
+
+// Rounds one pixel's weights to fixed point, the rounding's remainder going to its largest tap.
+void AddWeights(const double* weights, uint32_t count, AxisTaps& taps) {
+  uint32_t sum = 0, largest = 0;
+  const size_t first = taps.weight.size();
+  for (uint32_t j = 0; j < count; ++j) {
+    const uint32_t w = static_cast<uint32_t>(weights[j] * kWeightOne + 0.5);
+    taps.weight.push_back(w);
+    sum += w;
+    if (w > taps.weight[first + largest]) largest = j;
+  }
+  taps.weight[first + largest] += kWeightOne - sum;
+}
 
 // Shrinking averages the source span each destination pixel covers, with partial
 // weights at its ends; growing interpolates between the two nearest pixel centres.
 AxisTaps MakeTaps(uint32_t srcSize, uint32_t dstSize) {
   AxisTaps taps;
   const double scale = static_cast<double>(srcSize) / dstSize;
+  std::vector<double> weights;
   for (uint32_t i = 0; i < dstSize; ++i) {
     taps.firstWeight.push_back(static_cast<uint32_t>(taps.weight.size()));
+    weights.clear();
     if (dstSize < srcSize) {
       const double lo = i * scale, hi = (i + 1) * scale;
       const uint32_t first = static_cast<uint32_t>(lo);
       const uint32_t last = std::min(srcSize, static_cast<uint32_t>(std::ceil(hi)));
       taps.start.push_back(first);
-      taps.count.push_back(last - first);
-      for (uint32_t j = first; j < last; ++j) {
-        const double overlap = std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j));
-        taps.weight.push_back(static_cast<float>(overlap / scale));
-      }
+      for (uint32_t j = first; j < last; ++j)
+        weights.push_back((std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j))) / scale);
     } else {
       const double pos = std::clamp((i + 0.5) * scale - 0.5, 0.0, srcSize - 1.0);
       const uint32_t j0 = static_cast<uint32_t>(pos);
       const double frac = pos - j0;
       taps.start.push_back(j0);
-      if (j0 + 1 < srcSize && frac > 0) {
-        taps.count.push_back(2);
-        taps.weight.push_back(static_cast<float>(1.0 - frac));
-        taps.weight.push_back(static_cast<float>(frac));
-      } else {
-        taps.count.push_back(1);
-        taps.weight.push_back(1.0f);
+      weights.push_back(1.0 - frac);
+      if (j0 + 1 < srcSize && frac > 0) weights.push_back(frac);
+    }
+    taps.count.push_back(static_cast<uint32_t>(weights.size()));
+    AddWeights(weights.data(), static_cast<uint32_t>(weights.size()), taps);
+  }
+  return taps;
+}
+
+// The mip chain's common case, a 2D picture with even sides halved: each byte the rounded
+// mean of its 2x2 block, which is what the filter above gives for it, at a fraction of the
+// work.
+void HalveEvenPicture(const Image& src, uint32_t bpp, uint8_t* dst) {
+  const size_t rowBytes = size_t{src.width} * bpp;
+  for (uint32_t y = 0; y < src.height; y += 2) {
+    const uint8_t* top = src.pixels.data() + y * rowBytes;
+    const uint8_t* bottom = top + rowBytes;
+    for (size_t x = 0; x < rowBytes; x += 2 * bpp) {
+      for (uint32_t c = 0; c < bpp; ++c) {
+        const uint32_t sum = top[x + c] + top[x + bpp + c] + bottom[x + c] + bottom[x + bpp + c];
+        *dst++ = static_cast<uint8_t>((sum + 2) >> 2);
       }
     }
   }
-  return taps;
 }
 
 bool IsConsistent(const Image& image, uint32_t bpp) {
@@ -63,8 +93,6 @@ bool IsConsistent(const Image& image, uint32_t bpp) {
 bool FitsLoadLimit(uint64_t sourceBytes, uint64_t resultBytes) {
   return sourceBytes <= kMaxImageBytes && resultBytes <= kMaxImageBytes - sourceBytes;
 }
-
-uint8_t ToByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
 
 // Rec. 709 weights, in ten-thousandths.
 uint8_t Luminance(const uint8_t* bgra) {
@@ -89,22 +117,30 @@ bool ResizeImage(const Image& src, uint32_t width, uint32_t height, uint32_t dep
   result.isVolume = src.isVolume;
   result.pixels.resize(size_t{width} * height * depth * bpp);
 
-  // One destination row at a time: the source rows it covers are blended into a float row
-  // of the source's width, which is then resampled across. Only that row is held in floats.
+  if (src.depth == 1 && depth == 1 && width * 2 == src.width && height * 2 == src.height) {
+    HalveEvenPicture(src, bpp, result.pixels.data());
+    out = std::move(result);
+    return true;
+  }
+
+  // One destination row at a time: the source rows it covers are blended into a row of the
+  // source's width (weights of 2 * kWeightBits), which is then resampled across (3 *).
   const AxisTaps xTaps = MakeTaps(src.width, width);
   const AxisTaps yTaps = MakeTaps(src.height, height);
   const AxisTaps zTaps = MakeTaps(src.depth, depth);
   const size_t srcRowBytes = size_t{src.width} * bpp;
-  std::vector<float> blended(srcRowBytes);
+  std::vector<uint64_t> blended(srcRowBytes);
+  constexpr int kShift = 3 * kWeightBits;
+  constexpr uint64_t kHalf = uint64_t{1} << (kShift - 1);
   uint8_t* dst = result.pixels.data();
   for (uint32_t z = 0; z < depth; ++z) {
     for (uint32_t y = 0; y < height; ++y) {
-      std::fill(blended.begin(), blended.end(), 0.0f);
+      std::fill(blended.begin(), blended.end(), 0);
       for (uint32_t tz = 0; tz < zTaps.count[z]; ++tz) {
-        const float wz = zTaps.weight[zTaps.firstWeight[z] + tz];
+        const uint64_t wz = zTaps.weight[zTaps.firstWeight[z] + tz];
         const size_t slice = zTaps.start[z] + tz;
         for (uint32_t ty = 0; ty < yTaps.count[y]; ++ty) {
-          const float w = wz * yTaps.weight[yTaps.firstWeight[y] + ty];
+          const uint64_t w = wz * yTaps.weight[yTaps.firstWeight[y] + ty];
           const size_t row = slice * src.height + yTaps.start[y] + ty;
           const uint8_t* in = src.pixels.data() + row * srcRowBytes;
           for (size_t k = 0; k < srcRowBytes; ++k) blended[k] += w * in[k];
@@ -112,12 +148,12 @@ bool ResizeImage(const Image& src, uint32_t width, uint32_t height, uint32_t dep
       }
       for (uint32_t x = 0; x < width; ++x) {
         for (uint32_t c = 0; c < bpp; ++c) {
-          float sum = 0.0f;
+          uint64_t sum = 0;
           for (uint32_t tx = 0; tx < xTaps.count[x]; ++tx) {
             sum += xTaps.weight[xTaps.firstWeight[x] + tx] *
                    blended[size_t{xTaps.start[x] + tx} * bpp + c];
           }
-          *dst++ = ToByte(sum);
+          *dst++ = static_cast<uint8_t>((sum + kHalf) >> kShift);
         }
       }
     }

@@ -129,7 +129,11 @@ focus_program() {
 # Space in the menu, then the loading screen and the scene load: the demo runs within $1 s.
 enter_demo() {
   focus_program
-  xdo key space
+  # Held as a hand holds it: the menu reads the keyboard's state once a frame, and a frame on a
+  # busy machine outlasts a press made by xdotool's key.
+  xdo keydown space
+  sleep 0.4
+  xdo keyup space
   sleep "$1"
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the demo"
 }

@@ -6,10 +6,6 @@ namespace ember::d3d9 {
 
 namespace {
 
-// Documented, though absent from the enumeration the program uses.
-constexpr DWORD kBlendBothSrcAlpha = 12;
-constexpr DWORD kBlendBothInvSrcAlpha = 13;
-
 void FlushBlend(const DeviceStates& states, GLStateCache& gl) {
   gl.Blend(states.Render(D3DRS_ALPHABLENDENABLE) != FALSE);
   const DWORD src = states.Render(D3DRS_SRCBLEND), dst = states.Render(D3DRS_DESTBLEND);
@@ -72,9 +68,9 @@ GLenum BlendFactor(DWORD d3dBlend, bool source) {
       return GL_ONE_MINUS_DST_COLOR;
     case D3DBLEND_SRCALPHASAT:
       return GL_SRC_ALPHA_SATURATE;
-    case kBlendBothSrcAlpha:
+    case D3DBLEND_BOTHSRCALPHA:
       return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendBothInvSrcAlpha:
+    case D3DBLEND_BOTHINVSRCALPHA:
       return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
     case D3DBLEND_BLENDFACTOR:
       return GL_CONSTANT_COLOR;

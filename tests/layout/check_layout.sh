@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The house rules that the compiler does not check, over every C++ file of the project:
-# inside the runtime, includes run downward (host; com; image, xfile, fx, glyphs; win32; d3d9
+# inside the runtime, includes run downward (host; com; d3dconst; image, xfile, fx, glyphs; win32; d3d9
 # and dinput8 beside it; d3dx9 on top), the runtime includes no program folder, and only
 # runtime/d3d9 and the host call OpenGL (bench/reference aside, the plain-GL yardstick). Prints
 # each breach; fails when there is one.
@@ -11,10 +11,11 @@ rank() {
   case "$1" in
     host) echo 0 ;;
     com) echo 1 ;;
-    image | xfile | fx | glyphs) echo 2 ;;
-    win32) echo 3 ;;
-    d3d9 | dinput8) echo 4 ;;
-    d3dx9) echo 5 ;;
+    d3dconst) echo 2 ;;
+    image | xfile | fx | glyphs) echo 3 ;;
+    win32) echo 4 ;;
+    d3d9 | dinput8) echo 5 ;;
+    d3dx9) echo 6 ;;
     *) echo -1 ;;
   esac
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "runtime/d3d9/device_child.h"
-#include "runtime/d3d9/gl.h"
+#include "runtime/d3d9/gl_backend.h"
 
 namespace ember::d3d9 {
 
@@ -15,7 +15,7 @@ constexpr UINT kMaxBufferBytes = 256u << 20;
 class BufferStorage {
  public:
   // False when the memory cannot be had.
-  bool Create(UINT length, DWORD usage);
+  bool Create(GLBackend& gl, UINT length, DWORD usage);
   void Destroy();
 
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
@@ -26,6 +26,7 @@ class BufferStorage {
   const uint8_t* Bytes() const { return bytes_.get(); }
 
  private:
+  GLBackend* gl_ = nullptr;
   std::unique_ptr<uint8_t[]> bytes_;
   UINT length_ = 0;
   GLuint name_ = 0;

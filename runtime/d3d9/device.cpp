@@ -44,7 +44,8 @@ bool Device::Init(IDirect3D9* direct3D, D3DDEVTYPE type, HWND focusWindow, DWORD
 
   const UINT w = present_.BackBufferWidth, h2 = present_.BackBufferHeight;
   bool depth = present_.EnableAutoDepthStencil != FALSE;
-  if (!backBuffer_.Create(int(w), int(h2), depth) || !frontBuffer_.Create(int(w), int(h2), false))
+  if (!backBuffer_.Create(gl_, int(w), int(h2), depth) ||
+      !frontBuffer_.Create(gl_, int(w), int(h2), false))
     return false;
 
   CreateTextureState();
@@ -81,8 +82,8 @@ Device::~Device() {
   if (hasContext_) {
     DestroyDrawState();
     DestroyTextureState();
-    backBuffer_.Destroy();
-    frontBuffer_.Destroy();
+    backBuffer_.Destroy(gl_);
+    frontBuffer_.Destroy(gl_);
     if (!present_.Windowed) host::Current().SetFullscreen(false);
     ReleaseGLContext();
   }
@@ -175,7 +176,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   const LONG vx1 = vx0 + LONG(viewport_.Width), vy1 = vy0 + LONG(viewport_.Height);
   if (count == 0) {
     gl_.Scissor(true, vx0, vy0, vx1 - vx0, vy1 - vy0);
-    glClear(mask);
+    gl_.Clear(mask);
     return D3D_OK;
   }
   for (DWORD i = 0; i < count; ++i) {
@@ -185,7 +186,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     LONG y1 = rects[i].y2 < vy1 ? rects[i].y2 : vy1;
     if (x0 >= x1 || y0 >= y1) continue;
     gl_.Scissor(true, x0, y0, x1 - x0, y1 - y0);
-    glClear(mask);
+    gl_.Clear(mask);
   }
   return D3D_OK;
 }

@@ -7,7 +7,7 @@
 #include "runtime/com/com_object.h"
 #include "runtime/d3d9/d3d9.h"
 #include "runtime/d3d9/device_states.h"
-#include "runtime/d3d9/gl_state_cache.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/render_target.h"
 #include "runtime/d3d9/screen_quads.h"
 #include "runtime/d3d9/surface_upload.h"
@@ -83,7 +83,7 @@ class Device : public com::ComObject<IDirect3DDevice9> {
   HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
 
   // For the device's own parts (surfaces, textures, programs, screen quads): d3d9 only.
-  GLStateCache& GL() { return gl_; }
+  GLBackend& GL() { return gl_; }
   DeviceStates& States() { return states_; }
   const RenderTarget& BackBufferTarget() const { return backBuffer_; }
   const RenderTarget& FrontBufferTarget() const { return frontBuffer_; }
@@ -93,14 +93,14 @@ class Device : public com::ComObject<IDirect3DDevice9> {
   void BindBackBuffer();
   TextureStages& Textures() { return textures_; }
   // Binds the textures and samplers of the stages a draw samples (bit i: stage i).
-  void ApplyTextures(unsigned stageMask) { textures_.Apply(stageMask, states_); }
+  void ApplyTextures(unsigned stageMask) { textures_.Apply(gl_, stageMask, states_); }
   const SurfaceUpload& UpdateSurfaceCopy() const { return upload_; }
   // Where the program last put the (never shown) hardware cursor.
   POINT CursorPosition() const { return cursor_; }
 
   // The GL program the next draws run, set by whoever owns it (an effect pass), and the
   // sampler stages it reads (bit i: stage i); each draw makes it current through the GL cache,
-  // so code that needs it current in between (uniform uploads) uses GL().UseProgram too.
+  // so code that needs it current in between (uniform uploads) goes through GL() too.
   // There is no fixed-function pipeline: with program 0, draws fail with D3DERR_INVALIDCALL.
   // The device does not own the program.
   void UseProgram(GLuint program, unsigned samplerStageMask);
@@ -116,7 +116,7 @@ class Device : public com::ComObject<IDirect3DDevice9> {
   // quads in render-target pixels with stage 0's texture, into the back buffer; the render
   // states they pass over come back at the next draw. Prepare builds the GL side once and is
   // false when GL refused it.
-  bool PrepareScreenQuads() { return screenQuads_.Create(); }
+  bool PrepareScreenQuads() { return screenQuads_.Create(gl_); }
   void DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) {
     screenQuads_.Draw(*this, vertices, quads, alphaBlend);
   }
@@ -146,7 +146,7 @@ class Device : public com::ComObject<IDirect3DDevice9> {
   RenderTarget backBuffer_;
   RenderTarget frontBuffer_;
   Surface* backBufferSurface_ = nullptr;
-  GLStateCache gl_;
+  GLBackend gl_;
   DeviceStates states_;
   D3DVIEWPORT9 viewport_{};
   TextureStages textures_;

@@ -79,7 +79,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
   const HRESULT status = CheckDrawInputs(startVertex, vertices);
   if (FAILED(status)) return status;
   PrepareDraw();
-  glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+  gl_.DrawArrays(mode, int(startVertex), int(vertices));
   return D3D_OK;
 }
 
@@ -98,10 +98,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
   const HRESULT status = CheckDrawInputs(int64_t(baseVertexIndex) + minVertexIndex, numVertices);
   if (FAILED(status)) return status;
   PrepareDraw();
-  glDrawElementsBaseVertex(
-      mode, GLsizei(count), indices_->IndexType(),
-      reinterpret_cast<const void*>(uintptr_t(startIndex) * indices_->IndexSize()),
-      GLint(baseVertexIndex));
+  gl_.DrawElements(mode, int(count), indices_->IndexType(),
+                   size_t(startIndex) * indices_->IndexSize(), int(baseVertexIndex));
   return D3D_OK;
 }
 

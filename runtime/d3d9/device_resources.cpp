@@ -7,11 +7,11 @@
 
 namespace ember::d3d9 {
 
-void Device::CreateTextureState() { textures_.Create(); }
+void Device::CreateTextureState() { textures_.Create(gl_); }
 
 void Device::DestroyTextureState() {
-  textures_.Destroy();
-  upload_.Destroy();
+  textures_.Destroy(gl_);
+  upload_.Destroy(gl_);
 }
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,

@@ -121,7 +121,7 @@ void Device::DestroyDrawState() {
   for (StreamSource& stream : streams_) Rebind(stream.buffer, static_cast<VertexBuffer*>(nullptr));
   Rebind(indices_, static_cast<IndexBuffer*>(nullptr));
   vertexArrays_.Destroy(gl_);
-  screenQuads_.Destroy();
+  screenQuads_.Destroy(gl_);
   program_ = 0;
 }
 

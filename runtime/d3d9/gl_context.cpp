@@ -68,4 +68,12 @@ bool GLHasExtension(const char* name) {
   return false;
 }
 
+GLLimits ReadGLLimits() {
+  GLint texture = 0, volume = 0, units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  return GLLimits{texture, volume, units};
+}
+
 }  // namespace ember::d3d9

@@ -1,6 +1,8 @@
 // The event query over a GL fence.
 #include "runtime/d3d9/query.h"
 #include "runtime/com/out_of_memory.h"
+#include "runtime/d3d9/device.h"
+#include "runtime/d3d9/gl_backend.h"
 
 namespace ember::d3d9 {
 
@@ -10,15 +12,13 @@ EventQuery* EventQuery::Create(Device* device) {
   return query;
 }
 
-EventQuery::~EventQuery() {
-  if (fence_) glDeleteSync(fence_);
-}
+EventQuery::~EventQuery() { GLBackend::DeleteFence(fence_); }
 
 HRESULT EventQuery::Issue(DWORD issueFlags) {
   // An event has an end only.
   if (issueFlags != D3DISSUE_END) return D3DERR_INVALIDCALL;
-  if (fence_) glDeleteSync(fence_);
-  fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  GLBackend::DeleteFence(fence_);
+  fence_ = GLBackend::InsertFence();
   return D3D_OK;
 }
 
@@ -26,11 +26,7 @@ HRESULT EventQuery::GetData(void* data, DWORD size, DWORD getDataFlags) {
   if (size != 0 && (!data || size < sizeof(BOOL))) return D3DERR_INVALIDCALL;
   // A query never issued has nothing to wait for.
   bool done = true;
-  if (fence_) {
-    const GLbitfield flush = (getDataFlags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0;
-    const GLenum state = glClientWaitSync(fence_, flush, 0);
-    done = state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
-  }
+  if (fence_) done = GLBackend::FencePassed(fence_, (getDataFlags & D3DGETDATA_FLUSH) != 0);
   if (!done) return S_FALSE;
   if (size != 0) *static_cast<BOOL*>(data) = TRUE;
   return S_OK;

@@ -9,11 +9,11 @@
 #pragma once
 
 #include "runtime/d3d9/device_states.h"
-#include "runtime/d3d9/gl_state_cache.h"
+#include "runtime/d3d9/gl_backend.h"
 
 namespace ember::d3d9 {
 
-void FlushRenderStates(DeviceStates& states, GLStateCache& gl, int targetWidth, int targetHeight);
+void FlushRenderStates(DeviceStates& states, GLBackend& gl, int targetWidth, int targetHeight);
 
 // GL's blend factor for a Direct3D one on the source or the destination side (the two
 // D3DBLEND_BOTH* values stand for a different factor on each side).

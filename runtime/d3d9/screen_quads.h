@@ -10,6 +10,7 @@
 namespace ember::d3d9 {
 
 class Device;
+class GLBackend;
 
 // A corner in render-target pixels (Direct3D's top-left origin), its texture coordinates and
 // its colour as a D3DCOLOR.
@@ -24,8 +25,8 @@ class ScreenQuads {
   static constexpr int kMaxQuads = 512;
 
   // Once; needs the device's context current. False, with a debug message, when GL refused.
-  bool Create();
-  void Destroy();
+  bool Create(GLBackend& gl);
+  void Destroy(GLBackend& gl);
 
   // Draws the quads (four corners each: top-left, top-right, bottom-left, bottom-right) into
   // the back buffer with the texture of stage 0, then marks the device state it changed.

@@ -61,7 +61,7 @@ class ShaderProgram {
   };
 
   bool BuildBlock(FxUniformBlock& layout, GLuint binding, Block& block, std::string& error);
-  static void UploadBlock(const Block& block);
+  void UploadBlock(const Block& block);
 
   Device* device_ = nullptr;
   GLuint program_ = 0;

@@ -88,10 +88,9 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
   }
   if (kind_ == Kind::BackBuffer) {
     const RenderTarget& target = OwnerDevice()->BackBufferTarget();
-    OwnerDevice()->GL().BindFramebuffer(target.framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height), kPixelFormatBGRA,
-                 kPixelTypeBGRA, memory_.data());
+    OwnerDevice()->GL().BindReadFramebuffer(target.framebuffer);
+    OwnerDevice()->GL().ReadPixels(0, 0, int(desc_.Width), int(desc_.Height), kPixelFormatBGRA,
+                                   kPixelTypeBGRA, 0, memory_.data());
   }
   locked_ = true;
   lockFlags_ = flags;
@@ -107,11 +106,9 @@ HRESULT Surface::UnlockRect() {
   if (lockFlags_ & D3DLOCK_READONLY) return D3D_OK;
   generation_ = NextGeneration();
   if (kind_ == Kind::BackBuffer) {
-    glBindTexture(GL_TEXTURE_2D, OwnerDevice()->BackBufferTarget().color);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height),
-                    kPixelFormatBGRA, kPixelTypeBGRA, memory_.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    OwnerDevice()->GL().TextureSubImage(GL_TEXTURE_2D, OwnerDevice()->BackBufferTarget().color, 0,
+                                        0, 0, 0, int(desc_.Width), int(desc_.Height), 1,
+                                        kPixelFormatBGRA, kPixelTypeBGRA, 0, 0, memory_.data());
   }
   return D3D_OK;
 }

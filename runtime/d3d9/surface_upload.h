@@ -10,14 +10,13 @@
 namespace ember::d3d9 {
 
 class Surface;
-class TextureUnits;
 
 class SurfaceUpload {
  public:
   // Makes the copy hold the surface's current pixels; false when GL refused the copy.
-  bool Sync(Surface& surface, TextureUnits& units);
+  bool Sync(GLBackend& gl, Surface& surface);
   GLuint Framebuffer() const { return copy_.framebuffer; }
-  void Destroy();
+  void Destroy(GLBackend& gl);
 
   // How many times pixels were sent: tests check that unchanged pictures are not.
   unsigned long UploadCount() const { return uploads_; }

@@ -88,7 +88,7 @@ class EffectTest : public DeviceTest {
     const d3dx::EffectPass* pass = Internal(effect).CurrentPass();
     ASSERT_NE(pass, nullptr);
     d3d9::Device& device = Internal();
-    d3d9::GLStateCache& gl = device.GL();
+    d3d9::GLBackend& gl = device.GL();
     device.BindBackBuffer();
     gl.UseProgram(pass->program.Program());
     device.ApplyTextures(pass->stageMask);
@@ -99,20 +99,14 @@ class EffectTest : public DeviceTest {
     gl.DepthTest(depthTest);
     gl.DepthFunc(GL_LESS);
     gl.DepthMask(false);
-    GLuint vao = 0, buffer = 0;
-    glGenVertexArrays(1, &vao);
-    gl.BindVertexArray(vao);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(xyz.size() * sizeof(float)), xyz.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);  // POSITION's location
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(xyz.size() / 3));
-    gl.BindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDeleteBuffers(1, &buffer);
-    glDeleteVertexArrays(1, &vao);
+    GLuint buffer = gl.CreateBuffer(xyz.size() * sizeof(float), xyz.data(), false);
+    // POSITION's location.
+    const d3d9::GLVertexAttribute position{0, buffer, 3, GL_FLOAT, false, 3 * sizeof(float),
+                                           0, false};
+    GLuint vao = gl.CreateVertexArray(&position, 1, 0);
+    gl.DrawArrays(GL_TRIANGLES, 0, int(xyz.size() / 3));
+    gl.DeleteVertexArray(vao);
+    gl.DeleteBuffer(buffer);
     // The device's own draws must set their state again.
     device.States().MarkAllDirty();
   }

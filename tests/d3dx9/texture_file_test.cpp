@@ -167,9 +167,8 @@ std::vector<uint8_t> DriverLevel(d3d9::Device& device, IDirect3DTexture9* textur
   std::vector<uint8_t> texels(size_t(desc.Width) * desc.Height * 4);
   auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture);
   if (!binding) return {};
-  device.Textures().Units().BindForWork(GL_TEXTURE_2D, binding->Core().Name());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+  device.GL().ReadTexture(binding->Core().Name(), int(level), GL_BGRA, GL_UNSIGNED_BYTE,
+                          texels.data());
   return texels;
 }
 

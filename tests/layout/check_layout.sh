@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The house rules that the compiler does not check, over every C++ file of the project:
 # inside the runtime, includes run downward (host; com; d3dconst; image, xfile, fx, glyphs; win32; d3d9
-# and dinput8 beside it; d3dx9 on top), the runtime includes no program folder, and only
-# runtime/d3d9 and the host call OpenGL (bench/reference aside, the plain-GL yardstick). Prints
+# and dinput8 beside it; d3dx9 on top), the runtime includes no program folder, and only the
+# GL backend (runtime/d3d9/gl_*) and the host call OpenGL (bench/reference aside, the plain-GL
+# yardstick). Prints
 # each breach; fails when there is one.
 set -uo pipefail
 cd "${1:-$(dirname "$0")/../..}"
@@ -44,15 +45,16 @@ for file in $(git ls-files 'runtime/*.cpp' 'runtime/*.h'); do
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done
 
-# OpenGL calls (gl, a capital, a parenthesis) outside comments. bench/reference/ is left out:
-# it is the demo frame drawn in plain OpenGL by hand, to weigh the runtime against.
-for file in $(git ls-files '*.cpp' '*.h' | grep -v '^runtime/d3d9/\|^runtime/host/\|^tests/\|^bench/reference/'); do
+# OpenGL calls (gl, a capital, a parenthesis) outside comments: only the GL backend
+# (runtime/d3d9/gl_*) and the host make them. bench/reference/ is left out: it is the demo
+# frame drawn in plain OpenGL by hand, to weigh the runtime against; tests read pixels back.
+for file in $(git ls-files '*.cpp' '*.h' | grep -v '^runtime/d3d9/gl_\|^runtime/host/\|^tests/\|^bench/reference/'); do
   calls=$(grep -nE '(^|[^A-Za-z0-9_])gl[A-Z][A-Za-z0-9]*\(' "$file" | grep -vE '^[0-9]+:\s*//')
-  [ -n "$calls" ] && breach "$file: OpenGL called outside runtime/d3d9, the host and the reference: $calls"
+  [ -n "$calls" ] && breach "$file: OpenGL called outside the GL backend, the host and the reference: $calls"
 done
 
 if [ "$breaches" -gt 0 ]; then
   echo "layout: $breaches breach(es)" >&2
   exit 1
 fi
-echo "layout: includes run downward; OpenGL is called only in runtime/d3d9, the host and bench/reference"
+echo "layout: includes run downward; OpenGL is called only in the GL backend, the host and bench/reference"

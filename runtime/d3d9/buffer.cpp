@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/d3d9/d3d9.h"
 #include "runtime/d3d9/device.h"
-#include "runtime/d3d9/fvf.h"
 
 namespace ember::d3d9 {
 

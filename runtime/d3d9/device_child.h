@@ -1,22 +1,20 @@
-// The base of every object a device makes, in Direct3D 9 and in D3DX: the lifetime of
-// com::ChildObject with the device as its parent, and GetDevice written once.
+// The base of every object the device makes: DeviceObject's lifetime (ember_device9.h), with the
+// concrete device its parts reach and a serial to key caches on.
 #pragma once
 
 #include <cstdint>
 
-#include "runtime/com/child_object.h"
-#include "runtime/d3d9/d3d9.h"
-#include "runtime/d3d9/device.h"
+#include "runtime/d3d9/ember_device9.h"
 
 namespace ember::d3d9 {
 
-template <class Interface>
-class DeviceChild : public com::ChildObject<Interface, IDirect3DDevice9> {
- public:
-  HRESULT GetDevice(IDirect3DDevice9** device) override {
-    return this->GetParent(device, D3DERR_INVALIDCALL);
-  }
+class Device;
+// The device as its Direct3D interface, without its definition here.
+IDirect3DDevice9* AsDirect3DDevice(Device* device);
 
+template <class Interface>
+class DeviceChild : public DeviceObject<Interface> {
+ public:
   Device* OwnerDevice() const { return owner_; }
   // Unique over the device's life, unlike an address that a new object may reuse: the
   // device's vertex array cache keys on it. Zero for objects nothing caches by identity.
@@ -24,7 +22,7 @@ class DeviceChild : public com::ChildObject<Interface, IDirect3DDevice9> {
 
  protected:
   explicit DeviceChild(Device* device, IUnknown* container = nullptr, uint32_t serial = 0)
-      : com::ChildObject<Interface, IDirect3DDevice9>(device, container),
+      : DeviceObject<Interface>(AsDirect3DDevice(device), container),
         owner_(device),
         serial_(serial) {}
 

@@ -1,8 +1,9 @@
 // Draws: the dirty render states, the program's textures and the vertex inputs go to GL, then
-// one GL draw call. The program is the caller's (see Device::UseProgram).
+// one GL draw call. The program is the caller's (see Device::SetProgram).
 #include "runtime/d3d9/buffer.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/render_state_flush.h"
+#include "runtime/d3d9/shader_program.h"
 #include "runtime/d3d9/vertex_declaration.h"
 
 namespace ember::d3d9 {
@@ -43,11 +44,6 @@ bool PrimitiveShape(D3DPRIMITIVETYPE type, UINT primitives, GLenum& mode, UINT& 
 
 }  // namespace
 
-void Device::UseProgram(GLuint program, unsigned samplerStageMask) {
-  program_ = program;
-  programSamplers_ = program ? samplerStageMask : 0;
-}
-
 HRESULT Device::CheckDrawInputs(int64_t firstVertex, UINT vertexCount) const {
   if (!program_ || !declaration_ || vertexCount == 0 || firstVertex < 0) return D3DERR_INVALIDCALL;
   for (UINT s = 0; s < kStreamCount; ++s) {
@@ -65,7 +61,7 @@ void Device::PrepareDraw() {
   FlushRenderStates(states_, gl_, int(present_.BackBufferWidth), int(present_.BackBufferHeight));
   ApplyTextures(programSamplers_);
   BindBackBuffer();
-  gl_.UseProgram(program_);
+  gl_.UseProgram(program_->Name());
   vertexArrays_.Bind(gl_, *declaration_, streams_, indices_);
 }
 

@@ -122,7 +122,7 @@ void Device::DestroyDrawState() {
   Rebind(indices_, static_cast<IndexBuffer*>(nullptr));
   vertexArrays_.Destroy(gl_);
   screenQuads_.Destroy(gl_);
-  program_ = 0;
+  program_ = nullptr;
 }
 
 }  // namespace ember::d3d9

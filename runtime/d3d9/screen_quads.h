@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3d9/gl.h"
 
 namespace ember::d3d9 {
@@ -12,17 +13,9 @@ namespace ember::d3d9 {
 class Device;
 class GLBackend;
 
-// A corner in render-target pixels (Direct3D's top-left origin), its texture coordinates and
-// its colour as a D3DCOLOR.
-struct ScreenVertex {
-  float x, y, z;
-  float u, v;
-  uint32_t color;
-};
-
 class ScreenQuads {
  public:
-  static constexpr int kMaxQuads = 512;
+  static constexpr int kMaxQuads = IEmberDevice9::kMaxScreenQuads;
 
   // Once; needs the device's context current. False, with a debug message, when GL refused.
   bool Create(GLBackend& gl);

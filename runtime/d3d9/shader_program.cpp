@@ -7,32 +7,16 @@
 
 namespace ember::d3d9 {
 
-ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
-    : device_(other.device_),
-      program_(std::exchange(other.program_, 0)),
-      uploaded_(other.uploaded_),
-      generation_(other.generation_) {
-  for (int i = 0; i < 2; ++i) {
-    blocks_[i].layout = std::move(other.blocks_[i].layout);
-    blocks_[i].buffer = std::exchange(other.blocks_[i].buffer, 0);
-    blocks_[i].binding = other.blocks_[i].binding;
-    blocks_[i].shadow = std::move(other.blocks_[i].shadow);
-  }
-}
-
 ShaderProgram::~ShaderProgram() {
-  if (!device_) return;
-  GLBackend& gl = device_->GL();
-  for (Block& block : blocks_) gl.DeleteBuffer(block.buffer);
-  if (!program_) return;
   // Draws must not go on naming a program that is gone.
-  if (device_->Program() == program_) device_->UseProgram(0, 0);
+  if (device_.GetProgram(nullptr) == this) device_.SetProgram(nullptr, 0);
+  GLBackend& gl = device_.GL();
+  for (Block& block : blocks_) gl.DeleteBuffer(block.buffer);
   gl.DeleteProgram(program_);
 }
 
-bool ShaderProgram::Build(Device& device, FxCompiledPass& compiled, std::string& error) {
-  device_ = &device;
-  GLBackend& gl = device.GL();
+bool ShaderProgram::Build(FxCompiledPass& compiled, std::string& error) {
+  GLBackend& gl = device_.GL();
   std::vector<GLAttributeBinding> inputs;
   for (const FxVertexInput& input : compiled.vertexInputs) {
     const int location = VertexInputLocation(BYTE(input.usage), BYTE(input.usageIndex));
@@ -57,7 +41,7 @@ bool ShaderProgram::Build(Device& device, FxCompiledPass& compiled, std::string&
 bool ShaderProgram::BuildBlock(FxUniformBlock& layout, GLuint binding, Block& block,
                                std::string& error) {
   if (layout.glslName.empty()) return true;
-  GLBackend& gl = device_->GL();
+  GLBackend& gl = device_.GL();
   const size_t driverSize = gl.BindUniformBlock(program_, layout.glslName.c_str(), binding);
   // The driver drops a block that nothing reads: there is nothing to upload.
   if (driverSize == 0) return true;
@@ -75,13 +59,23 @@ bool ShaderProgram::BuildBlock(FxUniformBlock& layout, GLuint binding, Block& bl
   return true;
 }
 
-void ShaderProgram::UploadBlock(const Block& block) {
-  device_->GL().BufferSubData(block.buffer, 0, block.shadow.size(), block.shadow.data());
-}
-
-void ShaderProgram::BindBlocks() const {
+unsigned ShaderProgram::Apply(uint64_t generation, const UniformSource& source) {
+  GLBackend& gl = device_.GL();
+  unsigned count = 0;
+  if (!uploaded_ || generation_ != generation) {
+    uploaded_ = true;
+    generation_ = generation;
+    for (Block& block : blocks_) {
+      if (!block.buffer) continue;
+      source.Pack(block.layout, block.shadow.data());
+      gl.BufferSubData(block.buffer, 0, block.shadow.size(), block.shadow.data());
+      ++count;
+    }
+  }
+  // Every pass shares the binding points.
   for (const Block& block : blocks_)
-    if (block.buffer) device_->GL().BindUniformBuffer(block.binding, block.buffer);
+    if (block.buffer) gl.BindUniformBuffer(block.binding, block.buffer);
+  return count;
 }
 
 }  // namespace ember::d3d9

@@ -41,7 +41,7 @@ Surface::Surface(Device* device, IUnknown* container, Kind kind)
 
 Surface* Surface::CreateBackBuffer(Device* device, UINT width, UINT height, D3DFORMAT format,
                                    bool lockable) {
-  Surface* s = new Surface(device, device, Kind::BackBuffer);
+  Surface* s = new Surface(device, AsDirect3DDevice(device), Kind::BackBuffer);
   s->desc_ = D3DSURFACE_DESC{format,
                              D3DRTYPE_SURFACE,
                              D3DUSAGE_RENDERTARGET,

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "runtime/d3d9/d3d9.h"
-#include "runtime/d3d9/device.h"
 #include "runtime/d3d9/device_child.h"
 #include "runtime/d3d9/texture_core.h"
 

@@ -1,5 +1,7 @@
 #include "runtime/d3d9/vertex_declaration.h"
 
+#include "runtime/d3d9/device.h"
+
 namespace ember::d3d9 {
 
 UINT DeclTypeSize(BYTE type) {

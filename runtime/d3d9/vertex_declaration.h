@@ -3,14 +3,9 @@
 #pragma once
 
 #include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/vertex_arrays.h"
 
 namespace ember::d3d9 {
-
-// Bytes one element of the type takes; 0 for D3DDECLTYPE_UNUSED and unknown types.
-UINT DeclTypeSize(BYTE type);
-inline bool IsDeclEnd(const D3DVERTEXELEMENT9& element) {
-  return element.Stream == 0xFF && element.Type == D3DDECLTYPE_UNUSED;
-}
 
 class VertexDeclaration : public DeviceChild<IDirect3DVertexDeclaration9> {
  public:

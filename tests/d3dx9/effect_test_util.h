@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/d3d9/shader_program.h"
 #include "runtime/d3d9/texture_object.h"
 #include "runtime/d3dx9/d3dx9effect.h"
 #include "runtime/d3dx9/effect.h"
@@ -90,7 +91,7 @@ class EffectTest : public DeviceTest {
     d3d9::Device& device = Internal();
     d3d9::GLBackend& gl = device.GL();
     device.BindBackBuffer();
-    gl.UseProgram(pass->program.Program());
+    gl.UseProgram(static_cast<d3d9::ShaderProgram*>(pass->program.Get())->Name());
     device.ApplyTextures(pass->stageMask);
     gl.Blend(false);
     gl.ColorMask(0xF);

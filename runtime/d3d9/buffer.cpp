@@ -4,7 +4,6 @@
 #include <new>
 
 #include "runtime/d3d9/d3d9.h"
-#include "runtime/d3d9/device.h"
 
 namespace ember::d3d9 {
 
@@ -78,8 +77,8 @@ VertexBuffer* VertexBuffer::Create(Device* device, UINT length, DWORD usage, DWO
     status = D3DERR_INVALIDCALL;
     return nullptr;
   }
-  VertexBuffer* buffer = new VertexBuffer(device, device->NextSerial());
-  if (!buffer->storage_.Create(device->GL(), length, usage)) {
+  VertexBuffer* buffer = new VertexBuffer(device, NextSerial(device));
+  if (!buffer->storage_.Create(BackendOf(device), length, usage)) {
     delete buffer;
     status = E_OUTOFMEMORY;
     return nullptr;
@@ -91,7 +90,7 @@ VertexBuffer* VertexBuffer::Create(Device* device, UINT length, DWORD usage, DWO
 }
 
 VertexBuffer::~VertexBuffer() {
-  OwnerDevice()->ForgetDrawResource(Serial());
+  ForgetDrawResource(OwnerDevice(), Serial());
   storage_.Destroy();
 }
 
@@ -109,8 +108,8 @@ IndexBuffer* IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFO
     status = D3DERR_INVALIDCALL;
     return nullptr;
   }
-  IndexBuffer* buffer = new IndexBuffer(device, device->NextSerial());
-  if (!buffer->storage_.Create(device->GL(), length, usage)) {
+  IndexBuffer* buffer = new IndexBuffer(device, NextSerial(device));
+  if (!buffer->storage_.Create(BackendOf(device), length, usage)) {
     delete buffer;
     status = E_OUTOFMEMORY;
     return nullptr;
@@ -121,7 +120,7 @@ IndexBuffer* IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFO
 }
 
 IndexBuffer::~IndexBuffer() {
-  OwnerDevice()->ForgetDrawResource(Serial());
+  ForgetDrawResource(OwnerDevice(), Serial());
   storage_.Destroy();
 }
 

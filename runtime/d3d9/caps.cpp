@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "runtime/d3d9/gl_context.h"
+#include "runtime/d3d9/gl_backend.h"
 
 namespace ember::d3d9 {
 
 void FillCaps(D3DDEVTYPE type, D3DCAPS9& caps) {
   std::memset(&caps, 0, sizeof caps);
-  const GLLimits limits = ReadGLLimits();
+  const GLLimits limits = GLBackend::Limits();
   const int maxTexture = limits.textureSide, max3D = limits.volumeSide,
             maxUnits = limits.textureUnits;
 

@@ -6,11 +6,11 @@
 
 #include "runtime/com/com_object.h"
 #include "runtime/d3d9/d3d9.h"
-#include "runtime/d3d9/device_states.h"
 #include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/render_target.h"
 #include "runtime/d3d9/screen_quads.h"
+#include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/surface_upload.h"
 #include "runtime/d3d9/texture_stages.h"
 #include "runtime/d3d9/vertex_arrays.h"
@@ -95,15 +95,13 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   void SetProgram(IEmberProgram* program, unsigned samplerStageMask) override;
   IEmberProgram* GetProgram(unsigned* samplerStageMask) override;
   bool PrepareScreenQuads() override { return screenQuads_.Create(gl_); }
-  void DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) override {
-    screenQuads_.Draw(*this, vertices, quads, alphaBlend);
-  }
+  void DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) override;
   HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT level, const void* pixels,
                             size_t rowPitch, size_t slicePitch) override;
 
   // For the device's own parts (surfaces, textures, programs, screen quads): d3d9 only.
   GLBackend& GL() { return gl_; }
-  DeviceStates& States() { return states_; }
+  StateMirror& States() { return states_; }
   const RenderTarget& BackBufferTarget() const { return backBuffer_; }
   const RenderTarget& FrontBufferTarget() const { return frontBuffer_; }
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return present_; }
@@ -149,7 +147,7 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   RenderTarget frontBuffer_;
   Surface* backBufferSurface_ = nullptr;
   GLBackend gl_;
-  DeviceStates states_;
+  StateMirror states_;
   D3DVIEWPORT9 viewport_{};
   TextureStages textures_;
   SurfaceUpload upload_;

@@ -1,6 +1,5 @@
 // GetFrontBufferData: the whole screen as Direct3D 9 copies it, from the screen itself where
-// the host can read it, otherwise composed from our own frames. And the hardware cursor
-// position.
+// the host can read it, otherwise composed from our own frames.
 #include <cstring>
 
 #include "runtime/d3d9/device.h"
@@ -96,11 +95,6 @@ void Device::ComposeScreen(uint8_t* bits, size_t pitch, int screenW, int screenH
     }
     scaled.Destroy(gl_);
   }
-}
-
-void Device::SetCursorPosition(int x, int y, DWORD) {
-  // The program draws its own cursor; the hardware one is never shown, only placed.
-  cursor_ = POINT{LONG(x), LONG(y)};
 }
 
 }  // namespace ember::d3d9

@@ -11,6 +11,9 @@ const IID IID_IEmberDevice9 = {
 namespace ember::d3d9 {
 
 IDirect3DDevice9* AsDirect3DDevice(Device* device) { return device; }
+GLBackend& BackendOf(Device* device) { return device->GL(); }
+uint32_t NextSerial(Device* device) { return device->NextSerial(); }
+void ForgetDrawResource(Device* device, uint32_t serial) { device->ForgetDrawResource(serial); }
 
 HRESULT Device::QueryInterface(REFIID riid, void** object) {
   if (object && riid == IID_IEmberDevice9) {
@@ -36,6 +39,15 @@ void Device::SetProgram(IEmberProgram* program, unsigned samplerStageMask) {
 IEmberProgram* Device::GetProgram(unsigned* samplerStageMask) {
   if (samplerStageMask) *samplerStageMask = programSamplers_;
   return program_;
+}
+
+void Device::DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) {
+  if (quads <= 0) return;
+  BindBackBuffer();
+  ApplyTextures(1u);
+  screenQuads_.Draw(gl_, viewport_, vertices, quads, alphaBlend);
+  // The mirrored render states come back at the next draw that uses them.
+  states_.MarkDirty(kGroupBlend | kGroupDepth | kGroupRaster | kGroupStencil);
 }
 
 HRESULT Device::WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT level, const void* pixels,

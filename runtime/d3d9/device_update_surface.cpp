@@ -28,7 +28,9 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sour
   if (x < 0 || y < 0 || x > LONG(to.Width) - w || y > LONG(to.Height) - h)
     return D3DERR_INVALIDCALL;
 
-  if (!upload_.Sync(gl_, *source)) return D3DERR_INVALIDCALL;
+  if (!upload_.Sync(gl_, source->Bits(), source->Pitch(), int(from.Width), int(from.Height),
+                    source->Generation()))
+    return D3DERR_INVALIDCALL;
   // A blit honours the scissor test; the mirrored states come back at the next draw.
   gl_.Scissor(false);
   states_.MarkDirty(kGroupRaster);

@@ -1,5 +1,5 @@
 // Creating vertex declarations and buffers, and binding them for draws. The device's bindings
-// keep the objects alive but not the device (device_child.h).
+// keep the objects alive but not the device (resource.h).
 #include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/buffer.h"
 #include "runtime/d3d9/device.h"

@@ -1,5 +1,7 @@
 #include "runtime/d3d9/gl_backend.h"
 
+#include <cstring>
+
 namespace ember::d3d9 {
 
 GLBackend::GLBackend(Unset) {
@@ -307,6 +309,24 @@ void GLBackend::ForgetBuffer(GLuint buffer) {
   for (GLuint* bound : {&arrayBuffer_, &copyWriteBuffer_, &uniformBuffer_, &uniformBindings_[0],
                         &uniformBindings_[1]})
     if (*bound == buffer) *bound = 0;
+}
+
+bool GLBackend::HasExtension(const char* name) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const char* offered = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (offered && std::strcmp(offered, name) == 0) return true;
+  }
+  return false;
+}
+
+GLLimits GLBackend::Limits() {
+  GLint texture = 0, volume = 0, units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  return GLLimits{texture, volume, units};
 }
 
 }  // namespace ember::d3d9

@@ -17,6 +17,13 @@
 
 namespace ember::d3d9 {
 
+// The current context's limits that the device's caps report.
+struct GLLimits {
+  int textureSide;
+  int volumeSide;
+  int textureUnits;
+};
+
 // A vertex input of a program, bound to its location before linking.
 struct GLAttributeBinding {
   GLuint location;
@@ -56,6 +63,11 @@ class GLBackend {
   GLBackend() : GLBackend(Unset{}) {}
   // Forgets every binding and setting; calls no GL.
   void Reset();
+
+  // Of the current context: whether it offers the named extension ("GL_KHR_debug"), and its
+  // limits.
+  static bool HasExtension(const char* name);
+  static GLLimits Limits();
   // GL state calls made so far: tests check that repeated setters make none.
   unsigned long CallCount() const { return calls_; }
 

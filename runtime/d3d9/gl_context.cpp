@@ -1,7 +1,5 @@
 #include "runtime/d3d9/gl_context.h"
 
-#include <cstring>
-
 #include "runtime/d3d9/gl.h"
 #include "runtime/d3d9/gl_errors.h"
 
@@ -56,24 +54,6 @@ void ReleaseGLContext() {
   if (HaveGLContext()) host::Current().DestroyGLContext();
   g_have = false;
   g_host = nullptr;
-}
-
-bool GLHasExtension(const char* name) {
-  GLint count = 0;
-  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-  for (GLint i = 0; i < count; ++i) {
-    const char* offered = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-    if (offered && std::strcmp(offered, name) == 0) return true;
-  }
-  return false;
-}
-
-GLLimits ReadGLLimits() {
-  GLint texture = 0, volume = 0, units = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &volume);
-  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-  return GLLimits{texture, volume, units};
 }
 
 }  // namespace ember::d3d9

@@ -1,6 +1,5 @@
 // The event query over a GL fence.
 #include "runtime/d3d9/query.h"
-#include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/gl_backend.h"
 
@@ -30,15 +29,6 @@ HRESULT EventQuery::GetData(void* data, DWORD size, DWORD getDataFlags) {
   if (!done) return S_FALSE;
   if (size != 0) *static_cast<BOOL*>(data) = TRUE;
   return S_OK;
-}
-
-HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
-  return OutOfMemoryAsStatus([&]() -> HRESULT {
-    if (type != D3DQUERYTYPE_EVENT) return D3DERR_NOTAVAILABLE;
-    if (!query) return D3D_OK;
-    *query = EventQuery::Create(this);
-    return D3D_OK;
-  });
 }
 
 }  // namespace ember::d3d9

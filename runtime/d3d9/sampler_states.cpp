@@ -1,7 +1,7 @@
 // Direct3D 9 sampler states as GL sampler object parameters.
 #include <cstring>
 
-#include "runtime/d3d9/device_states.h"
+#include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/texture_stages.h"
 
 namespace ember::d3d9 {
@@ -42,7 +42,7 @@ float FloatFromBits(DWORD bits) {
 
 }  // namespace
 
-GLSamplerParameters SamplerParameters(const DeviceStates& states, int slot) {
+GLSamplerParameters SamplerParameters(const StateMirror& states, int slot) {
   auto state = [&](D3DSAMPLERSTATETYPE type) { return states.Sampler(slot, type); };
   const DWORD border = state(D3DSAMP_BORDERCOLOR);
   GLSamplerParameters p{};

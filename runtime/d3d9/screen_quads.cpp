@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/d3d9/device.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/win32/win32_internal.h"
 
 namespace ember::d3d9 {
@@ -92,19 +92,13 @@ void ScreenQuads::Destroy(GLBackend& gl) {
   gl.DeleteProgram(program_);
 }
 
-void ScreenQuads::Draw(Device& device, const ScreenVertex* vertices, int quads, bool alphaBlend) {
-  if (quads <= 0) return;
-  GLBackend& gl = device.GL();
-  device.BindBackBuffer();
-  D3DVIEWPORT9 viewport{};
-  device.GetViewport(&viewport);
+void ScreenQuads::Draw(GLBackend& gl, const D3DVIEWPORT9& viewport, const ScreenVertex* vertices,
+                       int quads, bool alphaBlend) {
   gl.UseProgram(program_);
   gl.BindVertexArray(vao_);
   gl.Uniform4f(program_, viewportLocation_, float(viewport.X), float(viewport.Y),
                2.0f / float(viewport.Width), 2.0f / float(viewport.Height));
   gl.BufferSubData(vertexBuffer_, 0, sizeof(ScreenVertex) * 4 * size_t(quads), vertices);
-  device.ApplyTextures(1u);
-
   gl.Blend(alphaBlend);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.BlendEquation(GL_FUNC_ADD, GL_FUNC_ADD);
@@ -113,8 +107,6 @@ void ScreenQuads::Draw(Device& device, const ScreenVertex* vertices, int quads, 
   gl.Cull(0);
   gl.Scissor(false);
   gl.StencilTest(false);
-  // The mirrored render states come back at the next draw that uses them.
-  device.States().MarkDirty(kGroupBlend | kGroupDepth | kGroupRaster | kGroupStencil);
   gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, 0, 0);
 }
 

@@ -10,7 +10,6 @@
 
 namespace ember::d3d9 {
 
-class Device;
 class GLBackend;
 
 class ScreenQuads {
@@ -21,9 +20,10 @@ class ScreenQuads {
   bool Create(GLBackend& gl);
   void Destroy(GLBackend& gl);
 
-  // Draws the quads (four corners each: top-left, top-right, bottom-left, bottom-right) into
-  // the back buffer with the texture of stage 0, then marks the device state it changed.
-  void Draw(Device& device, const ScreenVertex* vertices, int quads, bool alphaBlend);
+  // Draws the quads (four corners each: top-left, top-right, bottom-left, bottom-right) in the
+  // viewport's pixels into the bound framebuffer, with the texture bound to unit 0.
+  void Draw(GLBackend& gl, const D3DVIEWPORT9& viewport, const ScreenVertex* vertices, int quads,
+            bool alphaBlend);
 
  private:
   GLuint program_ = 0;

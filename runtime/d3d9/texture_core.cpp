@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "runtime/d3d9/device.h"
+#include "runtime/d3d9/gl_backend.h"
+#include "runtime/d3d9/resource.h"
 #include "runtime/d3d9/texture_format.h"
 
 namespace ember::d3d9 {
@@ -85,10 +86,10 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
   return D3D_OK;
 }
 
-TextureCore::~TextureCore() { device_->GL().DeleteTexture(name_); }
+TextureCore::~TextureCore() { BackendOf(device_).DeleteTexture(name_); }
 
 void TextureCore::CreateGLTexture() {
-  GLBackend& gl = device_->GL();
+  GLBackend& gl = BackendOf(device_);
   name_ = gl.CreateTexture(target_);
   for (UINT i = 0; i < levelCount_; ++i) {
     const TextureLevel& level = levels_[i];
@@ -159,7 +160,7 @@ void TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch,
 
 void TextureCore::Upload(UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
                          size_t slicePitch) {
-  GLBackend& gl = device_->GL();
+  GLBackend& gl = BackendOf(device_);
   if (gl_->blockBytes) {  // a whole level, tightly packed
     gl.CompressedTextureSubImage(target_, name_, int(level), int(box.right), int(box.bottom),
                                  GLenum(gl_->internalFormat), slicePitch, first);

@@ -1,6 +1,6 @@
 #include "runtime/d3d9/texture_stages.h"
 
-#include "runtime/d3d9/device_states.h"
+#include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/texture_object.h"
 
 namespace ember::d3d9 {
@@ -20,7 +20,7 @@ void TextureStages::Set(DWORD stage, TextureBinding* texture) {
   if (old) old->ReleaseBinding();
 }
 
-void TextureStages::Apply(GLBackend& gl, unsigned stageMask, DeviceStates& states) {
+void TextureStages::Apply(GLBackend& gl, unsigned stageMask, StateMirror& states) {
   for (DWORD stage = 0; stage < kStageCount; ++stage) {
     if (!(stageMask & (1u << stage))) continue;
     if (TextureBinding* texture = bound_[stage]) {

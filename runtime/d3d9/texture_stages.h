@@ -7,7 +7,7 @@
 
 namespace ember::d3d9 {
 
-class DeviceStates;
+class StateMirror;
 class TextureBinding;
 
 class TextureStages {
@@ -24,7 +24,7 @@ class TextureStages {
 
   // Binds the textures of the stages in the mask (bit i: stage i) and their samplers,
   // bringing each sampler object up to date with the mirrored sampler states first.
-  void Apply(GLBackend& gl, unsigned stageMask, DeviceStates& states);
+  void Apply(GLBackend& gl, unsigned stageMask, StateMirror& states);
 
  private:
   TextureBinding* bound_[kStageCount] = {};
@@ -32,6 +32,6 @@ class TextureStages {
 };
 
 // A GL sampler object's parameters for a stage's Direct3D sampler states.
-GLSamplerParameters SamplerParameters(const DeviceStates& states, int slot);
+GLSamplerParameters SamplerParameters(const StateMirror& states, int slot);
 
 }  // namespace ember::d3d9

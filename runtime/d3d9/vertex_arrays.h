@@ -7,16 +7,13 @@
 
 #include "runtime/d3d9/d3d9.h"
 #include "runtime/d3d9/gl.h"
+#include "runtime/d3d9/vertex_declaration.h"
 
 namespace ember::d3d9 {
 
 class GLBackend;
 class IndexBuffer;
 class VertexBuffer;
-class VertexDeclaration;
-
-// Direct3D 9's vertex streams, as the device's caps report them.
-constexpr UINT kStreamCount = 16;
 
 struct StreamSource {
   VertexBuffer* buffer = nullptr;

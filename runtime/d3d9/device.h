@@ -13,7 +13,7 @@
 #include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/surface_upload.h"
 #include "runtime/d3d9/texture_stages.h"
-#include "runtime/d3d9/vertex_arrays.h"
+#include "runtime/d3d9/vertex_array_cache.h"
 
 namespace ember::d3d9 {
 

@@ -1,7 +1,7 @@
 // Creating textures, memory surfaces and queries.
 #include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/device.h"
-#include "runtime/d3d9/query.h"
+#include "runtime/d3d9/event_query.h"
 #include "runtime/d3d9/surface.h"
 #include "runtime/d3d9/texture.h"
 #include "runtime/d3d9/volume_texture.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "runtime/d3d9/gl_backend.h"
+#include "runtime/d3d9/gl_texture_format.h"
 #include "runtime/d3d9/resource.h"
-#include "runtime/d3d9/texture_format.h"
 
 namespace ember::d3d9 {
 

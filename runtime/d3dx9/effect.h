@@ -10,7 +10,7 @@
 #include "runtime/com/owned.h"
 #include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3dx9/d3dx9effect.h"
-#include "runtime/d3dx9/effect_parameters.h"
+#include "runtime/d3dx9/parameter_table.h"
 #include "runtime/fx/model.h"
 
 namespace ember::d3dx {

@@ -1,5 +1,5 @@
 // The event query over a GL fence.
-#include "runtime/d3d9/query.h"
+#include "runtime/d3d9/event_query.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/gl_backend.h"
 

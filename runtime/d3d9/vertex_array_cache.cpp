@@ -1,4 +1,4 @@
-#include "runtime/d3d9/vertex_arrays.h"
+#include "runtime/d3d9/vertex_array_cache.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "runtime/d3d9/texture_format.h"
+#include "runtime/d3d9/gl_texture_format.h"
 
 #include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_conventions.h"

@@ -108,7 +108,6 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   bool InScene() const { return inScene_; }
   // Binds the back buffer with the current viewport, ready to draw.
   void BindBackBuffer();
-  TextureStages& Textures() { return textures_; }
   // Binds the textures and samplers of the stages a draw samples (bit i: stage i).
   void ApplyTextures(unsigned stageMask) { textures_.Apply(gl_, stageMask, states_); }
   const SurfaceUpload& UpdateSurfaceCopy() const { return upload_; }

@@ -15,7 +15,7 @@
 
 #include "runtime/com/child_object.h"
 #include "runtime/d3d9/d3d9.h"
-#include "runtime/fx/pass_compiler.h"
+#include "runtime/fx/compiled_pass.h"
 
 extern const IID IID_IEmberDevice9;
 

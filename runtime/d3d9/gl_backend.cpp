@@ -1,3 +1,5 @@
+// The GL backend's bindings and settings: each compared with what was last set, and the
+// context's extensions and limits.
 #include "runtime/d3d9/gl_backend.h"
 
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "runtime/com/com_object.h"
 #include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3d9/gl.h"
-#include "runtime/fx/pass_compiler.h"
+#include "runtime/fx/compiled_pass.h"
 
 namespace ember::d3d9 {
 

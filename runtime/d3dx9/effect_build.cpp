@@ -5,6 +5,7 @@
 #include "runtime/com/owned.h"
 #include "runtime/d3dx9/effect.h"
 #include "runtime/fx/messages.h"
+#include "runtime/fx/pass_compiler.h"
 
 namespace ember::d3dx {
 

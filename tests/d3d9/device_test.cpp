@@ -160,6 +160,24 @@ TEST_F(DeviceTest, CreationRefusesBadParameters) {
   EXPECT_EQ(Direct3DCreate9(31), nullptr);
 }
 
+// D3DX reaches the runtime's own side of the device by QueryInterface, as COM hands out any
+// interface: the same object, one more reference on it, and nothing for an unknown IID.
+TEST_F(DeviceTest, TheRuntimeInterfaceComesByQueryInterfaceWithAReference) {
+  const ULONG before = device_->AddRef() - 1;
+  device_->Release();
+  void* runtime = nullptr;
+  ASSERT_EQ(device_->QueryInterface(IID_IEmberDevice9, &runtime), S_OK);
+  EXPECT_EQ(runtime, static_cast<ember::d3d9::IEmberDevice9*>(&Internal()));
+  EXPECT_EQ(static_cast<ember::d3d9::IEmberDevice9*>(runtime)->Release(), before);
+  EXPECT_EQ(ember::d3d9::EmberDevice(device_), runtime);
+  EXPECT_EQ(device_->AddRef(), before + 1);  // EmberDevice keeps no reference
+  device_->Release();
+  const IID unknown = {0x0badf00d, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+  runtime = device_;
+  EXPECT_EQ(device_->QueryInterface(unknown, &runtime), E_NOINTERFACE);
+  EXPECT_EQ(runtime, nullptr);
+}
+
 // Every binding and setting of the GL backend calls GL for a new value and never for a
 // repeat; Reset forgets them all, so each calls GL again.
 TEST_F(DeviceTest, GLBackendSettersCompareFirstAndResetForgetsEveryOne) {

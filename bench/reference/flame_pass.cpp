@@ -39,26 +39,24 @@ const char* const kFlameTextureName = "flameTexture";
 
 GLint WrapMode(uint32_t address) {
   switch (address) {
-    case d3d::TADDRESS_MIRROR:
-    case d3d::TADDRESS_MIRRORONCE:
+    case D3DTADDRESS_MIRROR:
+    case D3DTADDRESS_MIRRORONCE:
       return GL_MIRRORED_REPEAT;
-    case d3d::TADDRESS_CLAMP:
+    case D3DTADDRESS_CLAMP:
       return GL_CLAMP_TO_EDGE;
-    case d3d::TADDRESS_BORDER:
+    case D3DTADDRESS_BORDER:
       return GL_CLAMP_TO_BORDER;
     default:
       return GL_REPEAT;
   }
 }
 
-bool Linear(uint32_t filter) {
-  return filter == d3d::TEXF_LINEAR || filter == d3d::TEXF_ANISOTROPIC;
-}
+bool Linear(uint32_t filter) { return filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC; }
 
 GLint MinFilter(uint32_t minFilter, uint32_t mipFilter) {
   const bool linear = Linear(minFilter);
-  if (mipFilter == d3d::TEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
-  if (mipFilter == d3d::TEXF_POINT)
+  if (mipFilter == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
+  if (mipFilter == D3DTEXF_POINT)
     return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
@@ -85,22 +83,22 @@ GLuint CreateTexture(GLenum target, const Image& image) {
 // The sampler_state block over Direct3D's defaults (wrap, point, no mip filter).
 bool ApplySamplerStates(GLenum target, GLuint texture, const FxParameter& sampler,
                         std::string& error) {
-  uint32_t address[3] = {d3d::TADDRESS_WRAP, d3d::TADDRESS_WRAP, d3d::TADDRESS_WRAP};
-  uint32_t magFilter = d3d::TEXF_POINT, minFilter = d3d::TEXF_POINT, mipFilter = d3d::TEXF_NONE;
+  uint32_t address[3] = {D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP};
+  uint32_t magFilter = D3DTEXF_POINT, minFilter = D3DTEXF_POINT, mipFilter = D3DTEXF_NONE;
   for (const FxState& state : sampler.samplerStates) {
     switch (state.type) {
-      case d3d::SAMP_ADDRESSU:
-      case d3d::SAMP_ADDRESSV:
-      case d3d::SAMP_ADDRESSW:
-        address[state.type - d3d::SAMP_ADDRESSU] = state.value;
+      case D3DSAMP_ADDRESSU:
+      case D3DSAMP_ADDRESSV:
+      case D3DSAMP_ADDRESSW:
+        address[state.type - D3DSAMP_ADDRESSU] = state.value;
         break;
-      case d3d::SAMP_MAGFILTER:
+      case D3DSAMP_MAGFILTER:
         magFilter = state.value;
         break;
-      case d3d::SAMP_MINFILTER:
+      case D3DSAMP_MINFILTER:
         minFilter = state.value;
         break;
-      case d3d::SAMP_MIPFILTER:
+      case D3DSAMP_MIPFILTER:
         mipFilter = state.value;
         break;
       default:
@@ -120,25 +118,25 @@ bool ApplySamplerStates(GLenum target, GLuint texture, const FxParameter& sample
 
 GLenum BlendFactor(uint32_t factor) {
   switch (factor) {
-    case d3d::BLEND_ZERO:
+    case D3DBLEND_ZERO:
       return GL_ZERO;
-    case d3d::BLEND_SRCCOLOR:
+    case D3DBLEND_SRCCOLOR:
       return GL_SRC_COLOR;
-    case d3d::BLEND_INVSRCCOLOR:
+    case D3DBLEND_INVSRCCOLOR:
       return GL_ONE_MINUS_SRC_COLOR;
-    case d3d::BLEND_SRCALPHA:
+    case D3DBLEND_SRCALPHA:
       return GL_SRC_ALPHA;
-    case d3d::BLEND_INVSRCALPHA:
+    case D3DBLEND_INVSRCALPHA:
       return GL_ONE_MINUS_SRC_ALPHA;
-    case d3d::BLEND_DESTALPHA:
+    case D3DBLEND_DESTALPHA:
       return GL_DST_ALPHA;
-    case d3d::BLEND_INVDESTALPHA:
+    case D3DBLEND_INVDESTALPHA:
       return GL_ONE_MINUS_DST_ALPHA;
-    case d3d::BLEND_DESTCOLOR:
+    case D3DBLEND_DESTCOLOR:
       return GL_DST_COLOR;
-    case d3d::BLEND_INVDESTCOLOR:
+    case D3DBLEND_INVDESTCOLOR:
       return GL_ONE_MINUS_DST_COLOR;
-    case d3d::BLEND_ONE:
+    case D3DBLEND_ONE:
     default:
       return GL_ONE;
   }
@@ -146,13 +144,13 @@ GLenum BlendFactor(uint32_t factor) {
 
 GLenum BlendEquation(uint32_t operation) {
   switch (operation) {
-    case d3d::BLENDOP_SUBTRACT:
+    case D3DBLENDOP_SUBTRACT:
       return GL_FUNC_SUBTRACT;
-    case d3d::BLENDOP_REVSUBTRACT:
+    case D3DBLENDOP_REVSUBTRACT:
       return GL_FUNC_REVERSE_SUBTRACT;
-    case d3d::BLENDOP_MIN:
+    case D3DBLENDOP_MIN:
       return GL_MIN;
-    case d3d::BLENDOP_MAX:
+    case D3DBLENDOP_MAX:
       return GL_MAX;
     default:
       return GL_FUNC_ADD;
@@ -161,19 +159,19 @@ GLenum BlendEquation(uint32_t operation) {
 
 GLenum CompareFunction(uint32_t function) {
   switch (function) {
-    case d3d::CMP_NEVER:
+    case D3DCMP_NEVER:
       return GL_NEVER;
-    case d3d::CMP_LESS:
+    case D3DCMP_LESS:
       return GL_LESS;
-    case d3d::CMP_EQUAL:
+    case D3DCMP_EQUAL:
       return GL_EQUAL;
-    case d3d::CMP_LESSEQUAL:
+    case D3DCMP_LESSEQUAL:
       return GL_LEQUAL;
-    case d3d::CMP_GREATER:
+    case D3DCMP_GREATER:
       return GL_GREATER;
-    case d3d::CMP_NOTEQUAL:
+    case D3DCMP_NOTEQUAL:
       return GL_NOTEQUAL;
-    case d3d::CMP_GREATEREQUAL:
+    case D3DCMP_GREATEREQUAL:
       return GL_GEQUAL;
     default:
       return GL_ALWAYS;
@@ -209,7 +207,7 @@ bool FlamePass::CreateProgram(const FxCompiledPass& pass, std::string& error) {
   // Only positions are built here: every other input must be one the shader does not read.
   const FxVertexInput* position = nullptr;
   for (const FxVertexInput& input : pass.vertexInputs)
-    if (input.usage == d3d::DECLUSAGE_POSITION && input.usageIndex == 0) position = &input;
+    if (input.usage == D3DDECLUSAGE_POSITION && input.usageIndex == 0) position = &input;
   if (!position) {
     error = "the flame shader reads no POSITION";
     return false;
@@ -338,32 +336,32 @@ bool FlamePass::ReadRenderStates(const FxPass& pass, std::string& error) {
   // device has a depth-stencil) and culling off (video/display_device.cpp).
   for (const FxState& state : pass.states) {
     switch (state.type) {
-      case d3d::RS_ALPHABLENDENABLE:
+      case D3DRS_ALPHABLENDENABLE:
         states_.blend = state.value != 0;
         break;
-      case d3d::RS_SRCBLEND:
+      case D3DRS_SRCBLEND:
         states_.sourceFactor = BlendFactor(state.value);
         break;
-      case d3d::RS_DESTBLEND:
+      case D3DRS_DESTBLEND:
         states_.destinationFactor = BlendFactor(state.value);
         break;
-      case d3d::RS_BLENDOP:
+      case D3DRS_BLENDOP:
         states_.blendEquation = BlendEquation(state.value);
         break;
-      case d3d::RS_ZENABLE:
+      case D3DRS_ZENABLE:
         states_.depthTest = state.value != 0;
         break;
-      case d3d::RS_ZWRITEENABLE:
+      case D3DRS_ZWRITEENABLE:
         states_.depthWrite = state.value != 0;
         break;
-      case d3d::RS_ZFUNC:
+      case D3DRS_ZFUNC:
         states_.depthFunction = CompareFunction(state.value);
         break;
-      case d3d::RS_CULLMODE:
+      case D3DRS_CULLMODE:
         // The shader's y flip turns Direct3D's clockwise faces into GL's counter-clockwise ones.
-        states_.culledFace = state.value == d3d::CULL_CCW  ? GL_BACK
-                             : state.value == d3d::CULL_CW ? GL_FRONT
-                                                           : 0;
+        states_.culledFace = state.value == D3DCULL_CCW  ? GL_BACK
+                             : state.value == D3DCULL_CW ? GL_FRONT
+                                                         : 0;
         break;
       default:
         error = "the pass's render state " + state.name + " is not mirrored here";

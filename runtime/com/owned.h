@@ -14,6 +14,14 @@ class Owned {
   }
   Owned(const Owned&) = delete;
   Owned& operator=(const Owned&) = delete;
+  Owned(Owned&& other) noexcept : object_(other.Hand()) {}
+  Owned& operator=(Owned&& other) noexcept {
+    if (this != &other) {
+      if (object_) object_->Release();
+      object_ = other.Hand();
+    }
+    return *this;
+  }
 
   // For an out parameter that receives a new reference.
   T** Receive() { return &object_; }

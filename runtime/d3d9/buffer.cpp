@@ -3,27 +3,22 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/d3d9/fvf.h"
+#include "runtime/d3d9/d3d9.h"
 
 namespace ember::d3d9 {
 
-bool BufferStorage::Create(UINT length, DWORD usage) {
+bool BufferStorage::Create(GLBackend& gl, UINT length, DWORD usage) {
   bytes_.reset(new (std::nothrow) uint8_t[length]);
   if (!bytes_) return false;
   std::memset(bytes_.get(), 0, length);
   length_ = length;
-  glGenBuffers(1, &name_);
-  // The copy-write target belongs to no vertex array, so uploads never disturb one.
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length), bytes_.get(),
-               (usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  gl_ = &gl;
+  name_ = gl.CreateBuffer(length, bytes_.get(), (usage & D3DUSAGE_DYNAMIC) != 0);
   return true;
 }
 
 void BufferStorage::Destroy() {
-  if (name_) glDeleteBuffers(1, &name_);
-  name_ = 0;
+  if (gl_) gl_->DeleteBuffer(name_);
   bytes_.reset();
   length_ = 0;
 }
@@ -51,10 +46,7 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags) {
 HRESULT BufferStorage::Unlock() {
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   if (--locks_ > 0 || dirtyBegin_ == dirtyEnd_) return D3D_OK;
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(dirtyBegin_), GLsizeiptr(dirtyEnd_ - dirtyBegin_),
-                  bytes_.get() + dirtyBegin_);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  gl_->BufferSubData(name_, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.get() + dirtyBegin_);
   dirtyBegin_ = dirtyEnd_ = 0;
   return D3D_OK;
 }
@@ -85,8 +77,8 @@ VertexBuffer* VertexBuffer::Create(Device* device, UINT length, DWORD usage, DWO
     status = D3DERR_INVALIDCALL;
     return nullptr;
   }
-  VertexBuffer* buffer = new VertexBuffer(device, device->NextSerial());
-  if (!buffer->storage_.Create(length, usage)) {
+  VertexBuffer* buffer = new VertexBuffer(device, NextSerial(device));
+  if (!buffer->storage_.Create(BackendOf(device), length, usage)) {
     delete buffer;
     status = E_OUTOFMEMORY;
     return nullptr;
@@ -98,7 +90,7 @@ VertexBuffer* VertexBuffer::Create(Device* device, UINT length, DWORD usage, DWO
 }
 
 VertexBuffer::~VertexBuffer() {
-  OwnerDevice()->ForgetDrawResource(Serial());
+  ForgetDrawResource(OwnerDevice(), Serial());
   storage_.Destroy();
 }
 
@@ -116,8 +108,8 @@ IndexBuffer* IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFO
     status = D3DERR_INVALIDCALL;
     return nullptr;
   }
-  IndexBuffer* buffer = new IndexBuffer(device, device->NextSerial());
-  if (!buffer->storage_.Create(length, usage)) {
+  IndexBuffer* buffer = new IndexBuffer(device, NextSerial(device));
+  if (!buffer->storage_.Create(BackendOf(device), length, usage)) {
     delete buffer;
     status = E_OUTOFMEMORY;
     return nullptr;
@@ -128,7 +120,7 @@ IndexBuffer* IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFO
 }
 
 IndexBuffer::~IndexBuffer() {
-  OwnerDevice()->ForgetDrawResource(Serial());
+  ForgetDrawResource(OwnerDevice(), Serial());
   storage_.Destroy();
 }
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "runtime/d3d9/device_child.h"
-#include "runtime/d3d9/gl.h"
+#include "runtime/d3d9/gl_backend.h"
+#include "runtime/d3d9/resource.h"
 
 namespace ember::d3d9 {
 
@@ -15,7 +15,7 @@ constexpr UINT kMaxBufferBytes = 256u << 20;
 class BufferStorage {
  public:
   // False when the memory cannot be had.
-  bool Create(UINT length, DWORD usage);
+  bool Create(GLBackend& gl, UINT length, DWORD usage);
   void Destroy();
 
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
@@ -26,6 +26,7 @@ class BufferStorage {
   const uint8_t* Bytes() const { return bytes_.get(); }
 
  private:
+  GLBackend* gl_ = nullptr;
   std::unique_ptr<uint8_t[]> bytes_;
   UINT length_ = 0;
   GLuint name_ = 0;
@@ -35,7 +36,7 @@ class BufferStorage {
   UINT dirtyEnd_ = 0;
 };
 
-class VertexBuffer : public DeviceChild<IDirect3DVertexBuffer9> {
+class VertexBuffer : public Resource<IDirect3DVertexBuffer9> {
  public:
   // Null and the status CreateVertexBuffer answers on failure.
   static VertexBuffer* Create(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -52,14 +53,14 @@ class VertexBuffer : public DeviceChild<IDirect3DVertexBuffer9> {
   GLuint GLName() const { return storage_.Name(); }
 
  private:
-  VertexBuffer(Device* device, uint32_t serial) : DeviceChild(device, nullptr, serial) {}
+  VertexBuffer(Device* device, uint32_t serial) : Resource(device, nullptr, serial) {}
   ~VertexBuffer() override;
 
   BufferStorage storage_;
   D3DVERTEXBUFFER_DESC desc_{};
 };
 
-class IndexBuffer : public DeviceChild<IDirect3DIndexBuffer9> {
+class IndexBuffer : public Resource<IDirect3DIndexBuffer9> {
  public:
   // Null and the status CreateIndexBuffer answers on failure.
   static IndexBuffer* Create(Device* device, UINT length, DWORD usage, D3DFORMAT format,
@@ -80,7 +81,7 @@ class IndexBuffer : public DeviceChild<IDirect3DIndexBuffer9> {
   }
 
  private:
-  IndexBuffer(Device* device, uint32_t serial) : DeviceChild(device, nullptr, serial) {}
+  IndexBuffer(Device* device, uint32_t serial) : Resource(device, nullptr, serial) {}
   ~IndexBuffer() override;
 
   BufferStorage storage_;

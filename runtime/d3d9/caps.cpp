@@ -2,16 +2,15 @@
 
 #include <cstring>
 
-#include "runtime/d3d9/gl.h"
+#include "runtime/d3d9/gl_backend.h"
 
 namespace ember::d3d9 {
 
 void FillCaps(D3DDEVTYPE type, D3DCAPS9& caps) {
   std::memset(&caps, 0, sizeof caps);
-  GLint maxTexture = 0, max3D = 0, maxUnits = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3D);
-  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxUnits);
+  const GLLimits limits = GLBackend::Limits();
+  const int maxTexture = limits.textureSide, max3D = limits.volumeSide,
+            maxUnits = limits.textureUnits;
 
   caps.DeviceType = type;
   caps.AdapterOrdinal = 0;

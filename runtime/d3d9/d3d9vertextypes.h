@@ -47,23 +47,6 @@ enum D3DDECLMETHOD : BYTE {
   D3DDECLMETHOD_LOOKUPPRESAMPLED = 6,
 };
 
-enum D3DDECLUSAGE : BYTE {
-  D3DDECLUSAGE_POSITION = 0,
-  D3DDECLUSAGE_BLENDWEIGHT = 1,
-  D3DDECLUSAGE_BLENDINDICES = 2,
-  D3DDECLUSAGE_NORMAL = 3,
-  D3DDECLUSAGE_PSIZE = 4,
-  D3DDECLUSAGE_TEXCOORD = 5,
-  D3DDECLUSAGE_TANGENT = 6,
-  D3DDECLUSAGE_BINORMAL = 7,
-  D3DDECLUSAGE_TESSFACTOR = 8,
-  D3DDECLUSAGE_POSITIONT = 9,
-  D3DDECLUSAGE_COLOR = 10,
-  D3DDECLUSAGE_FOG = 11,
-  D3DDECLUSAGE_DEPTH = 12,
-  D3DDECLUSAGE_SAMPLE = 13,
-};
-
 #define MAXD3DDECLLENGTH 64
 #define MAXD3DDECLUSAGEINDEX 15
 #define D3DDECL_END() \
@@ -139,3 +122,33 @@ struct D3DINDEXBUFFER_DESC {
   D3DPOOL Pool;
   UINT Size;
 };
+
+// The runtime's arithmetic over these types, shared by the device (which validates buffers by
+// them) and D3DX's vertex format functions (fvf.cpp, vertex_declaration.cpp).
+namespace ember::d3d9 {
+
+// Bytes one element of the type takes; 0 for D3DDECLTYPE_UNUSED and unknown types.
+UINT DeclTypeSize(BYTE type);
+inline bool IsDeclEnd(const D3DVERTEXELEMENT9& element) {
+  return element.Stream == 0xFF && element.Type == D3DDECLTYPE_UNUSED;
+}
+
+// Flexible vertex format codes. A code's elements come in the documented order (position,
+// blend weights, normal, point size, diffuse, specular, texture coordinates), packed from
+// offset 0 of stream 0.
+//
+// Reserved bits clear, a known position type, at most 8 texture coordinates, last-beta flags
+// only with blend weights.
+bool IsValidFvf(DWORD fvf);
+
+// Bytes per vertex; the sizes of the parts the code names, whatever else it holds.
+UINT FvfVertexSize(DWORD fvf);
+
+// The equivalent element list, end marker included; false for an invalid code.
+bool DeclarationFromFvf(DWORD fvf, D3DVERTEXELEMENT9 (&elements)[MAXD3DDECLLENGTH + 1]);
+
+// The code of a declaration laid out as a code would be; 0 when no code describes it (other
+// usages, other types, gaps, other streams, or blend weights, which we do not express).
+DWORD FvfFromDeclaration(const D3DVERTEXELEMENT9* elements);
+
+}  // namespace ember::d3d9

@@ -44,16 +44,17 @@ bool Device::Init(IDirect3D9* direct3D, D3DDEVTYPE type, HWND focusWindow, DWORD
 
   const UINT w = present_.BackBufferWidth, h2 = present_.BackBufferHeight;
   bool depth = present_.EnableAutoDepthStencil != FALSE;
-  if (!backBuffer_.Create(int(w), int(h2), depth) || !frontBuffer_.Create(int(w), int(h2), false))
+  if (!backBuffer_.Create(gl_, int(w), int(h2), depth) ||
+      !frontBuffer_.Create(gl_, int(w), int(h2), false))
     return false;
 
   CreateTextureState();
   creation_ = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, type, focusWindow, behaviour};
   FillCaps(type, caps_);
-  states_ = DeviceStates(depth);
+  states_ = StateMirror(depth);
   viewport_ = D3DVIEWPORT9{0, 0, w, h2, 0.0f, 1.0f};
   backBufferSurface_ =
-      Surface::CreateBackBuffer(this, w, h2, present_.BackBufferFormat,
+      Surface::CreateBackBuffer(this, backBuffer_, w, h2, present_.BackBufferFormat,
                                 (present_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
   direct3D_ = direct3D;
   direct3D_->AddRef();
@@ -81,8 +82,8 @@ Device::~Device() {
   if (hasContext_) {
     DestroyDrawState();
     DestroyTextureState();
-    backBuffer_.Destroy();
-    frontBuffer_.Destroy();
+    backBuffer_.Destroy(gl_);
+    frontBuffer_.Destroy(gl_);
     if (!present_.Windowed) host::Current().SetFullscreen(false);
     ReleaseGLContext();
   }
@@ -140,112 +141,6 @@ void Device::BindBackBuffer() {
   gl_.BindFramebuffer(backBuffer_.framebuffer);
   gl_.Viewport(int(viewport_.X), int(viewport_.Y), int(viewport_.Width), int(viewport_.Height));
   gl_.DepthRange(viewport_.MinZ, viewport_.MaxZ);
-}
-
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                      DWORD stencil) {
-  const DWORD known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
-  if (flags == 0 || (flags & ~known) || (count > 0 && !rects)) return D3DERR_INVALIDCALL;
-  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !backBuffer_.depthStencil)
-    return D3DERR_INVALIDCALL;
-
-  BindBackBuffer();
-  GLbitfield mask = 0;
-  if (flags & D3DCLEAR_TARGET) {
-    gl_.ColorMask(0xF);
-    gl_.ClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-                   float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
-    mask |= GL_COLOR_BUFFER_BIT;
-  }
-  if (flags & D3DCLEAR_ZBUFFER) {
-    gl_.DepthMask(true);
-    gl_.ClearDepth(z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z));
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (flags & D3DCLEAR_STENCIL) {
-    gl_.StencilMask(0xFF);
-    gl_.ClearStencil(int(stencil & 0xFF));
-    mask |= GL_STENCIL_BUFFER_BIT;
-  }
-  states_.MarkDirty(kGroupBlend | kGroupDepth | kGroupStencil | kGroupRaster);
-
-  // Direct3D clears the viewport, or the given rectangles within it. Rows are Direct3D's
-  // top-down rows (see gl_conventions.h).
-  const LONG vx0 = LONG(viewport_.X), vy0 = LONG(viewport_.Y);
-  const LONG vx1 = vx0 + LONG(viewport_.Width), vy1 = vy0 + LONG(viewport_.Height);
-  if (count == 0) {
-    gl_.Scissor(true, vx0, vy0, vx1 - vx0, vy1 - vy0);
-    glClear(mask);
-    return D3D_OK;
-  }
-  for (DWORD i = 0; i < count; ++i) {
-    LONG x0 = rects[i].x1 > vx0 ? rects[i].x1 : vx0;
-    LONG y0 = rects[i].y1 > vy0 ? rects[i].y1 : vy0;
-    LONG x1 = rects[i].x2 < vx1 ? rects[i].x2 : vx1;
-    LONG y1 = rects[i].y2 < vy1 ? rects[i].y2 : vy1;
-    if (x0 >= x1 || y0 >= y1) continue;
-    gl_.Scissor(true, x0, y0, x1 - x0, y1 - y0);
-    glClear(mask);
-  }
-  return D3D_OK;
-}
-
-HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  int slot = DeviceStates::TransformSlot(state);
-  if (slot < 0 || !matrix) return D3DERR_INVALIDCALL;
-  states_.transforms[slot] = *matrix;
-  return D3D_OK;
-}
-
-HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-  int slot = DeviceStates::TransformSlot(state);
-  if (slot < 0 || !matrix) return D3DERR_INVALIDCALL;
-  *matrix = states_.transforms[slot];
-  return D3D_OK;
-}
-
-HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
-  if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-      viewport->X + viewport->Width > present_.BackBufferWidth ||
-      viewport->Y + viewport->Height > present_.BackBufferHeight ||
-      !(viewport->MinZ >= 0.0f && viewport->MinZ <= 1.0f) ||
-      !(viewport->MaxZ >= 0.0f && viewport->MaxZ <= 1.0f))
-    return D3DERR_INVALIDCALL;
-  viewport_ = *viewport;
-  return D3D_OK;
-}
-
-HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
-  if (!viewport) return D3DERR_INVALIDCALL;
-  *viewport = viewport_;
-  return D3D_OK;
-}
-
-HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  if (!DeviceStates::ValidRenderState(state)) return D3DERR_INVALIDCALL;
-  states_.SetRender(state, value);
-  return D3D_OK;
-}
-
-HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-  if (!DeviceStates::ValidRenderState(state) || !value) return D3DERR_INVALIDCALL;
-  *value = states_.Render(state);
-  return D3D_OK;
-}
-
-HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-  int slot = DeviceStates::SamplerSlot(sampler);
-  if (slot < 0 || type == 0 || type >= DeviceStates::kSamplerStateCount) return D3DERR_INVALIDCALL;
-  states_.SetSampler(slot, type, value);
-  return D3D_OK;
-}
-
-HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-  int slot = DeviceStates::SamplerSlot(sampler);
-  if (slot < 0 || type == 0 || type >= DeviceStates::kSamplerStateCount || !value)
-    return D3DERR_INVALIDCALL;
-  *value = states_.Sampler(slot, type);
-  return D3D_OK;
 }
 
 }  // namespace ember::d3d9

@@ -6,27 +6,34 @@
 
 #include "runtime/com/com_object.h"
 #include "runtime/d3d9/d3d9.h"
-#include "runtime/d3d9/device_states.h"
-#include "runtime/d3d9/gl_state_cache.h"
+#include "runtime/d3d9/ember_device9.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/render_target.h"
 #include "runtime/d3d9/screen_quads.h"
+#include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/surface_upload.h"
 #include "runtime/d3d9/texture_stages.h"
-#include "runtime/d3d9/vertex_arrays.h"
+#include "runtime/d3d9/vertex_array_cache.h"
 
 namespace ember::d3d9 {
 
+class ShaderProgram;
 class Surface;
 class VertexDeclaration;
 class VertexBuffer;
 class IndexBuffer;
 
-class Device : public com::ComObject<IDirect3DDevice9> {
+class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
  public:
   // Creates the device on the current host window's GL context; null and a status on failure.
   static Device* Create(IDirect3D9* direct3D, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                         const D3DPRESENT_PARAMETERS& parameters, HRESULT& status);
   ~Device() override;
+
+  // IUnknown, for both interfaces: IDirect3DDevice9 and the runtime's IEmberDevice9.
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return ComObject::AddRef(); }
+  ULONG Release() override { return ComObject::Release(); }
 
   HRESULT GetDirect3D(IDirect3D9** direct3D) override;
   HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
@@ -82,44 +89,36 @@ class Device : public com::ComObject<IDirect3DDevice9> {
                                UINT primCount) override;
   HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
 
+  // IEmberDevice9, for D3DX (device_runtime.cpp). The device keeps no reference on the
+  // program it draws with.
+  IEmberProgram* CreateProgram(FxCompiledPass& compiled, std::string& error) override;
+  void SetProgram(IEmberProgram* program, unsigned samplerStageMask) override;
+  IEmberProgram* GetProgram(unsigned* samplerStageMask) override;
+  bool PrepareScreenQuads() override { return screenQuads_.Create(gl_); }
+  void DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) override;
+  HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT level, const void* pixels,
+                            size_t rowPitch, size_t slicePitch) override;
+
   // For the device's own parts (surfaces, textures, programs, screen quads): d3d9 only.
-  GLStateCache& GL() { return gl_; }
-  DeviceStates& States() { return states_; }
+  GLBackend& GL() { return gl_; }
+  StateMirror& States() { return states_; }
   const RenderTarget& BackBufferTarget() const { return backBuffer_; }
   const RenderTarget& FrontBufferTarget() const { return frontBuffer_; }
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return present_; }
   bool InScene() const { return inScene_; }
   // Binds the back buffer with the current viewport, ready to draw.
   void BindBackBuffer();
-  TextureStages& Textures() { return textures_; }
   // Binds the textures and samplers of the stages a draw samples (bit i: stage i).
-  void ApplyTextures(unsigned stageMask) { textures_.Apply(stageMask, states_); }
+  void ApplyTextures(unsigned stageMask) { textures_.Apply(gl_, stageMask, states_); }
   const SurfaceUpload& UpdateSurfaceCopy() const { return upload_; }
   // Where the program last put the (never shown) hardware cursor.
   POINT CursorPosition() const { return cursor_; }
 
-  // The GL program the next draws run, set by whoever owns it (an effect pass), and the
-  // sampler stages it reads (bit i: stage i); each draw makes it current through the GL cache,
-  // so code that needs it current in between (uniform uploads) uses GL().UseProgram too.
-  // There is no fixed-function pipeline: with program 0, draws fail with D3DERR_INVALIDCALL.
-  // The device does not own the program.
-  void UseProgram(GLuint program, unsigned samplerStageMask);
-  GLuint Program() const { return program_; }
-  unsigned ProgramSamplers() const { return programSamplers_; }
   // Serials for the objects a draw binds; never 0.
   uint32_t NextSerial() { return ++lastSerial_; }
   // An object with this serial is going away: the vertex arrays built over it go too.
   void ForgetDrawResource(uint32_t serial) { vertexArrays_.Forget(gl_, serial); }
   const VertexArrayCache& VertexArrays() const { return vertexArrays_; }
-
-  // D3DX's sprite and font draw through these, as on Windows they draw through the device:
-  // quads in render-target pixels with stage 0's texture, into the back buffer; the render
-  // states they pass over come back at the next draw. Prepare builds the GL side once and is
-  // false when GL refused it.
-  bool PrepareScreenQuads() { return screenQuads_.Create(); }
-  void DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) {
-    screenQuads_.Draw(*this, vertices, quads, alphaBlend);
-  }
 
  private:
   Device() = default;
@@ -146,8 +145,8 @@ class Device : public com::ComObject<IDirect3DDevice9> {
   RenderTarget backBuffer_;
   RenderTarget frontBuffer_;
   Surface* backBufferSurface_ = nullptr;
-  GLStateCache gl_;
-  DeviceStates states_;
+  GLBackend gl_;
+  StateMirror states_;
   D3DVIEWPORT9 viewport_{};
   TextureStages textures_;
   SurfaceUpload upload_;
@@ -155,7 +154,7 @@ class Device : public com::ComObject<IDirect3DDevice9> {
   VertexDeclaration* declaration_ = nullptr;
   StreamSource streams_[kStreamCount];
   IndexBuffer* indices_ = nullptr;
-  GLuint program_ = 0;
+  ShaderProgram* program_ = nullptr;
   unsigned programSamplers_ = 0;
   VertexArrayCache vertexArrays_;
   ScreenQuads screenQuads_;

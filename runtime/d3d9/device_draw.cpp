@@ -1,8 +1,9 @@
-// Draws: the dirty render states, the program's textures and the vertex inputs go to GL, then
-// one GL draw call. The program is the caller's (see Device::UseProgram).
+// Clears, and draws: the dirty render states, the program's textures and the vertex inputs go to
+// GL, then one GL draw call. The program is the caller's (see Device::SetProgram).
 #include "runtime/d3d9/buffer.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/render_state_flush.h"
+#include "runtime/d3d9/shader_program.h"
 #include "runtime/d3d9/vertex_declaration.h"
 
 namespace ember::d3d9 {
@@ -43,11 +44,6 @@ bool PrimitiveShape(D3DPRIMITIVETYPE type, UINT primitives, GLenum& mode, UINT& 
 
 }  // namespace
 
-void Device::UseProgram(GLuint program, unsigned samplerStageMask) {
-  program_ = program;
-  programSamplers_ = program ? samplerStageMask : 0;
-}
-
 HRESULT Device::CheckDrawInputs(int64_t firstVertex, UINT vertexCount) const {
   if (!program_ || !declaration_ || vertexCount == 0 || firstVertex < 0) return D3DERR_INVALIDCALL;
   for (UINT s = 0; s < kStreamCount; ++s) {
@@ -65,7 +61,7 @@ void Device::PrepareDraw() {
   FlushRenderStates(states_, gl_, int(present_.BackBufferWidth), int(present_.BackBufferHeight));
   ApplyTextures(programSamplers_);
   BindBackBuffer();
-  gl_.UseProgram(program_);
+  gl_.UseProgram(program_->Name());
   vertexArrays_.Bind(gl_, *declaration_, streams_, indices_);
 }
 
@@ -79,7 +75,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
   const HRESULT status = CheckDrawInputs(startVertex, vertices);
   if (FAILED(status)) return status;
   PrepareDraw();
-  glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+  gl_.DrawArrays(mode, int(startVertex), int(vertices));
   return D3D_OK;
 }
 
@@ -98,10 +94,56 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
   const HRESULT status = CheckDrawInputs(int64_t(baseVertexIndex) + minVertexIndex, numVertices);
   if (FAILED(status)) return status;
   PrepareDraw();
-  glDrawElementsBaseVertex(
-      mode, GLsizei(count), indices_->IndexType(),
-      reinterpret_cast<const void*>(uintptr_t(startIndex) * indices_->IndexSize()),
-      GLint(baseVertexIndex));
+  gl_.DrawElements(mode, int(count), indices_->IndexType(),
+                   size_t(startIndex) * indices_->IndexSize(), int(baseVertexIndex));
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                      DWORD stencil) {
+  const DWORD known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+  if (flags == 0 || (flags & ~known) || (count > 0 && !rects)) return D3DERR_INVALIDCALL;
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !backBuffer_.depthStencil)
+    return D3DERR_INVALIDCALL;
+
+  BindBackBuffer();
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    gl_.ColorMask(0xF);
+    gl_.ClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                   float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    gl_.DepthMask(true);
+    gl_.ClearDepth(z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z));
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_STENCIL) {
+    gl_.StencilMask(0xFF);
+    gl_.ClearStencil(int(stencil & 0xFF));
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  states_.MarkDirty(kGroupBlend | kGroupDepth | kGroupStencil | kGroupRaster);
+
+  // Direct3D clears the viewport, or the given rectangles within it. Rows are Direct3D's
+  // top-down rows (see gl_conventions.h).
+  const LONG vx0 = LONG(viewport_.X), vy0 = LONG(viewport_.Y);
+  const LONG vx1 = vx0 + LONG(viewport_.Width), vy1 = vy0 + LONG(viewport_.Height);
+  if (count == 0) {
+    gl_.Scissor(true, vx0, vy0, vx1 - vx0, vy1 - vy0);
+    gl_.Clear(mask);
+    return D3D_OK;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    LONG x0 = rects[i].x1 > vx0 ? rects[i].x1 : vx0;
+    LONG y0 = rects[i].y1 > vy0 ? rects[i].y1 : vy0;
+    LONG x1 = rects[i].x2 < vx1 ? rects[i].x2 : vx1;
+    LONG y1 = rects[i].y2 < vy1 ? rects[i].y2 : vy1;
+    if (x0 >= x1 || y0 >= y1) continue;
+    gl_.Scissor(true, x0, y0, x1 - x0, y1 - y0);
+    gl_.Clear(mask);
+  }
   return D3D_OK;
 }
 

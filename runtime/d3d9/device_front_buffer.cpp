@@ -1,6 +1,5 @@
 // GetFrontBufferData: the whole screen as Direct3D 9 copies it, from the screen itself where
-// the host can read it, otherwise composed from our own frames. And the hardware cursor
-// position.
+// the host can read it, otherwise composed from our own frames.
 #include <cstring>
 
 #include "runtime/d3d9/device.h"
@@ -74,13 +73,12 @@ void Device::ComposeScreen(uint8_t* bits, size_t pitch, int screenW, int screenH
     RenderTarget scaled;
     GLuint source = frontBuffer_.framebuffer;
     if (shown.w != frontBuffer_.width || shown.h != frontBuffer_.height) {
-      if (scaled.Create(shown.w, shown.h, false)) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, frontBuffer_.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaled.framebuffer);
+      if (scaled.Create(gl_, shown.w, shown.h, false)) {
+        gl_.BindReadFramebuffer(frontBuffer_.framebuffer);
+        gl_.BindDrawFramebuffer(scaled.framebuffer);
         gl_.Scissor(false);
         states_.MarkDirty(kGroupRaster);
-        glBlitFramebuffer(0, 0, frontBuffer_.width, frontBuffer_.height, 0, 0, shown.w, shown.h,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl_.Blit(0, 0, frontBuffer_.width, frontBuffer_.height, 0, 0, shown.w, shown.h, true);
         source = scaled.framebuffer;
       } else {
         source = 0;
@@ -88,24 +86,15 @@ void Device::ComposeScreen(uint8_t* bits, size_t pitch, int screenW, int screenH
     }
     if (source) {
       // Rows come out top row first (gl_conventions.h), straight into the surface.
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
-      glReadPixels(x0 - shown.x, y0 - shown.y, x1 - x0, y1 - y0, kPixelFormatBGRA, kPixelTypeBGRA,
-                   bits + size_t(y0) * pitch + size_t(x0) * 4);
-      glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+      gl_.BindReadFramebuffer(source);
+      gl_.ReadPixels(x0 - shown.x, y0 - shown.y, x1 - x0, y1 - y0, kPixelFormatBGRA, kPixelTypeBGRA,
+                     int(pitch / 4), bits + size_t(y0) * pitch + size_t(x0) * 4);
       // The screen is opaque whatever alpha the frame was drawn with.
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) bits[size_t(y) * pitch + size_t(x) * 4 + 3] = 0xFF;
     }
-    scaled.Destroy();
-    gl_.ForgetFramebuffer();
+    scaled.Destroy(gl_);
   }
-}
-
-void Device::SetCursorPosition(int x, int y, DWORD) {
-  // The program draws its own cursor; the hardware one is never shown, only placed.
-  cursor_ = POINT{LONG(x), LONG(y)};
 }
 
 }  // namespace ember::d3d9

@@ -16,11 +16,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND destWindowOverride, const
   gl_.Scissor(false);
   gl_.ColorMask(0xF);
   states_.MarkDirty(kGroupBlend | kGroupRaster);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontBuffer_.framebuffer);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl_.BindReadFramebuffer(backBuffer_.framebuffer);
+  gl_.BindDrawFramebuffer(frontBuffer_.framebuffer);
+  gl_.Blit(0, 0, w, h, 0, 0, w, h, false);
   ShowInWindow();
-  gl_.ForgetFramebuffer();
   CheckGLErrors();
   host::Current().SwapBuffers();
   return D3D_OK;
@@ -38,19 +37,18 @@ void Device::ShowInWindow() {
     outW = int((long long)dh * w / h);
   }
   const int x = (dw - outW) / 2, y = (dh - outH) / 2;
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl_.BindDrawFramebuffer(0);
   // Black bars where the picture leaves the window uncovered; a full-window clear under a
   // picture that covers it all would cost a whole pass for nothing.
   if (outW != dw || outH != dh) {
     gl_.Viewport(0, 0, dw, dh);
     gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
   }
   int y0, y1;
   WindowRowsForTopDown(y, outH, y0, y1, dh);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frontBuffer_.framebuffer);
-  glBlitFramebuffer(0, 0, w, h, x, y0, x + outW, y1, GL_COLOR_BUFFER_BIT,
-                    outW == w && outH == h ? GL_NEAREST : GL_LINEAR);
+  gl_.BindReadFramebuffer(frontBuffer_.framebuffer);
+  gl_.Blit(0, 0, w, h, x, y0, x + outW, y1, outW != w || outH != h);
 }
 
 }  // namespace ember::d3d9

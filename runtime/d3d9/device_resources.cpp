@@ -1,17 +1,18 @@
-// Creating textures and memory surfaces, and binding textures to the sampler stages.
+// Creating textures, memory surfaces and queries.
 #include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/device.h"
+#include "runtime/d3d9/event_query.h"
 #include "runtime/d3d9/surface.h"
 #include "runtime/d3d9/texture.h"
 #include "runtime/d3d9/volume_texture.h"
 
 namespace ember::d3d9 {
 
-void Device::CreateTextureState() { textures_.Create(); }
+void Device::CreateTextureState() { textures_.Create(gl_); }
 
 void Device::DestroyTextureState() {
-  textures_.Destroy();
-  upload_.Destroy();
+  textures_.Destroy(gl_);
+  upload_.Destroy(gl_);
 }
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
@@ -63,28 +64,13 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
   });
 }
 
-HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-  if (stage >= TextureStages::kStageCount) return D3DERR_INVALIDCALL;
-  TextureBinding* binding = nullptr;
-  if (texture) {
-    binding = dynamic_cast<TextureBinding*>(texture);
-    // Only textures of this device that the GPU can sample.
-    if (!binding || binding->OwnerDevice() != this || binding->Core().Name() == 0)
-      return D3DERR_INVALIDCALL;
-  }
-  textures_.Set(stage, binding);
-  return D3D_OK;
-}
-
-HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
-  if (!texture) return D3DERR_INVALIDCALL;
-  *texture = nullptr;
-  if (stage >= TextureStages::kStageCount) return D3DERR_INVALIDCALL;
-  if (TextureBinding* binding = textures_.Get(stage)) {
-    *texture = binding->AsBaseTexture();
-    (*texture)->AddRef();
-  }
-  return D3D_OK;
+HRESULT Device::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (type != D3DQUERYTYPE_EVENT) return D3DERR_NOTAVAILABLE;
+    if (!query) return D3D_OK;
+    *query = EventQuery::Create(this);
+    return D3D_OK;
+  });
 }
 
 }  // namespace ember::d3d9

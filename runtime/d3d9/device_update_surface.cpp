@@ -28,17 +28,16 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sour
   if (x < 0 || y < 0 || x > LONG(to.Width) - w || y > LONG(to.Height) - h)
     return D3DERR_INVALIDCALL;
 
-  const bool ready = upload_.Sync(*source, textures_.Units());
-  gl_.ForgetFramebuffer();
-  if (!ready) return D3DERR_INVALIDCALL;
+  if (!upload_.Sync(gl_, source->Bits(), source->Pitch(), int(from.Width), int(from.Height),
+                    source->Generation()))
+    return D3DERR_INVALIDCALL;
   // A blit honours the scissor test; the mirrored states come back at the next draw.
   gl_.Scissor(false);
   states_.MarkDirty(kGroupRaster);
   // Both sides keep Direct3D's top row at GL row 0: the rectangle needs no flip.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, upload_.Framebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backBuffer_.framebuffer);
-  glBlitFramebuffer(rect.left, rect.top, rect.right, rect.bottom, x, y, x + w, y + h,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl_.BindReadFramebuffer(upload_.Framebuffer());
+  gl_.BindDrawFramebuffer(backBuffer_.framebuffer);
+  gl_.Blit(rect.left, rect.top, rect.right, rect.bottom, x, y, x + w, y + h, false);
   return D3D_OK;
 }
 

@@ -1,5 +1,5 @@
 // Creating vertex declarations and buffers, and binding them for draws. The device's bindings
-// keep the objects alive but not the device (device_child.h).
+// keep the objects alive but not the device (resource.h).
 #include "runtime/com/out_of_memory.h"
 #include "runtime/d3d9/buffer.h"
 #include "runtime/d3d9/device.h"
@@ -121,8 +121,8 @@ void Device::DestroyDrawState() {
   for (StreamSource& stream : streams_) Rebind(stream.buffer, static_cast<VertexBuffer*>(nullptr));
   Rebind(indices_, static_cast<IndexBuffer*>(nullptr));
   vertexArrays_.Destroy(gl_);
-  screenQuads_.Destroy();
-  program_ = 0;
+  screenQuads_.Destroy(gl_);
+  program_ = nullptr;
 }
 
 }  // namespace ember::d3d9

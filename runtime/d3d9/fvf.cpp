@@ -1,4 +1,4 @@
-#include "runtime/d3d9/fvf.h"
+#include "runtime/d3d9/d3d9.h"
 
 #include "runtime/d3d9/vertex_declaration.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "runtime/d3d9/gl.h"
-#include "runtime/d3d9/gl_context.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/win32/windows.h"
 
 namespace ember::d3d9 {
@@ -32,7 +32,7 @@ bool OffersKhrDebug() {
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  return major > 4 || (major == 4 && minor >= 3) || GLHasExtension("GL_KHR_debug");
+  return major > 4 || (major == 4 && minor >= 3) || GLBackend::HasExtension("GL_KHR_debug");
 }
 
 }  // namespace

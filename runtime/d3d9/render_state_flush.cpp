@@ -6,11 +6,7 @@ namespace ember::d3d9 {
 
 namespace {
 
-// Documented, though absent from the enumeration the program uses.
-constexpr DWORD kBlendBothSrcAlpha = 12;
-constexpr DWORD kBlendBothInvSrcAlpha = 13;
-
-void FlushBlend(const DeviceStates& states, GLStateCache& gl) {
+void FlushBlend(const StateMirror& states, GLBackend& gl) {
   gl.Blend(states.Render(D3DRS_ALPHABLENDENABLE) != FALSE);
   const DWORD src = states.Render(D3DRS_SRCBLEND), dst = states.Render(D3DRS_DESTBLEND);
   const DWORD op = states.Render(D3DRS_BLENDOP);
@@ -25,20 +21,20 @@ void FlushBlend(const DeviceStates& states, GLStateCache& gl) {
   gl.ColorMask(unsigned(states.Render(D3DRS_COLORWRITEENABLE) & 0xF));
 }
 
-void FlushBlendFactor(const DeviceStates& states, GLStateCache& gl) {
+void FlushBlendFactor(const StateMirror& states, GLBackend& gl) {
   const DWORD c = states.Render(D3DRS_BLENDFACTOR);
   gl.BlendColor(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
                 float(c & 0xFF) / 255.0f, float(c >> 24) / 255.0f);
 }
 
-void FlushDepth(const DeviceStates& states, GLStateCache& gl) {
+void FlushDepth(const StateMirror& states, GLBackend& gl) {
   // GL writes no depth while its test is off, as Direct3D with the z buffer disabled.
   gl.DepthTest(states.Render(D3DRS_ZENABLE) != D3DZB_FALSE);
   gl.DepthMask(states.Render(D3DRS_ZWRITEENABLE) != FALSE);
   gl.DepthFunc(CompareFunction(states.Render(D3DRS_ZFUNC)));
 }
 
-void FlushRaster(const DeviceStates& states, GLStateCache& gl, int width, int height) {
+void FlushRaster(const StateMirror& states, GLBackend& gl, int width, int height) {
   gl.Cull(CulledFace(states.Render(D3DRS_CULLMODE)));
   if (states.Render(D3DRS_SCISSORTESTENABLE) != FALSE)
     gl.Scissor(true, 0, 0, width, height);
@@ -72,9 +68,9 @@ GLenum BlendFactor(DWORD d3dBlend, bool source) {
       return GL_ONE_MINUS_DST_COLOR;
     case D3DBLEND_SRCALPHASAT:
       return GL_SRC_ALPHA_SATURATE;
-    case kBlendBothSrcAlpha:
+    case D3DBLEND_BOTHSRCALPHA:
       return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendBothInvSrcAlpha:
+    case D3DBLEND_BOTHINVSRCALPHA:
       return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
     case D3DBLEND_BLENDFACTOR:
       return GL_CONSTANT_COLOR;
@@ -122,7 +118,7 @@ GLenum CompareFunction(DWORD d3dCmp) {
   }
 }
 
-void FlushRenderStates(DeviceStates& states, GLStateCache& gl, int targetWidth, int targetHeight) {
+void FlushRenderStates(StateMirror& states, GLBackend& gl, int targetWidth, int targetHeight) {
   const unsigned dirty = states.DirtyGroups();
   if (dirty & kGroupBlend) FlushBlend(states, gl);
   // The blend factor colour is one of the "other" states; the cache drops a repeat.

@@ -8,12 +8,12 @@
 // mode: GL keeps its stencil test off and fills solid. Those groups stay dirty.
 #pragma once
 
-#include "runtime/d3d9/device_states.h"
-#include "runtime/d3d9/gl_state_cache.h"
+#include "runtime/d3d9/gl_backend.h"
+#include "runtime/d3d9/state_mirror.h"
 
 namespace ember::d3d9 {
 
-void FlushRenderStates(DeviceStates& states, GLStateCache& gl, int targetWidth, int targetHeight);
+void FlushRenderStates(StateMirror& states, GLBackend& gl, int targetWidth, int targetHeight);
 
 // GL's blend factor for a Direct3D one on the source or the destination side (the two
 // D3DBLEND_BOTH* values stand for a different factor on each side).

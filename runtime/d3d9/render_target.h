@@ -5,6 +5,8 @@
 
 namespace ember::d3d9 {
 
+class GLBackend;
+
 struct RenderTarget {
   GLuint framebuffer = 0;
   GLuint color = 0;         // GL_RGBA8 texture
@@ -12,8 +14,8 @@ struct RenderTarget {
   int width = 0;
   int height = 0;
 
-  bool Create(int w, int h, bool withDepthStencil);
-  void Destroy();
+  bool Create(GLBackend& gl, int w, int h, bool withDepthStencil);
+  void Destroy(GLBackend& gl);
 };
 
 }  // namespace ember::d3d9

@@ -1,7 +1,7 @@
 // Direct3D 9 sampler states as GL sampler object parameters.
 #include <cstring>
 
-#include "runtime/d3d9/device_states.h"
+#include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/texture_stages.h"
 
 namespace ember::d3d9 {
@@ -42,23 +42,23 @@ float FloatFromBits(DWORD bits) {
 
 }  // namespace
 
-void ApplySamplerStates(GLuint sampler, const DeviceStates& states, int slot) {
+GLSamplerParameters SamplerParameters(const StateMirror& states, int slot) {
   auto state = [&](D3DSAMPLERSTATETYPE type) { return states.Sampler(slot, type); };
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, WrapMode(state(D3DSAMP_ADDRESSU)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, WrapMode(state(D3DSAMP_ADDRESSV)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, WrapMode(state(D3DSAMP_ADDRESSW)));
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                      Linear(state(D3DSAMP_MAGFILTER)) ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                      MinFilter(state(D3DSAMP_MINFILTER), state(D3DSAMP_MIPFILTER)));
   const DWORD border = state(D3DSAMP_BORDERCOLOR);
-  const GLfloat color[4] = {float((border >> 16) & 0xFF) / 255.0f,
-                            float((border >> 8) & 0xFF) / 255.0f, float(border & 0xFF) / 255.0f,
-                            float(border >> 24) / 255.0f};
-  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, color);
-  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatFromBits(state(D3DSAMP_MIPMAPLODBIAS)));
+  GLSamplerParameters p{};
+  p.wrap[0] = WrapMode(state(D3DSAMP_ADDRESSU));
+  p.wrap[1] = WrapMode(state(D3DSAMP_ADDRESSV));
+  p.wrap[2] = WrapMode(state(D3DSAMP_ADDRESSW));
+  p.magFilter = Linear(state(D3DSAMP_MAGFILTER)) ? GL_LINEAR : GL_NEAREST;
+  p.minFilter = MinFilter(state(D3DSAMP_MINFILTER), state(D3DSAMP_MIPFILTER));
+  p.borderColor[0] = float((border >> 16) & 0xFF) / 255.0f;
+  p.borderColor[1] = float((border >> 8) & 0xFF) / 255.0f;
+  p.borderColor[2] = float(border & 0xFF) / 255.0f;
+  p.borderColor[3] = float(border >> 24) / 255.0f;
+  p.lodBias = FloatFromBits(state(D3DSAMP_MIPMAPLODBIAS));
   // Direct3D's largest mip level is the most detailed one it may use.
-  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(state(D3DSAMP_MAXMIPLEVEL)));
+  p.minLod = float(state(D3DSAMP_MAXMIPLEVEL));
+  return p;
 }
 
 }  // namespace ember::d3d9

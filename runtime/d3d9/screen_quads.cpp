@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
-#include "runtime/d3d9/device.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/win32/win32_internal.h"
 
 namespace ember::d3d9 {
@@ -41,54 +42,20 @@ out vec4 fragColor;
 void main() { fragColor = texture(image, uv) * tint; }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return shader;
-  char log[1024] = "";
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  ReportFailure("screen quad shader", log);
-  glDeleteShader(shader);
-  return 0;
-}
-
-GLuint Link(GLuint vertex, GLuint fragment) {
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  glDetachShader(program, vertex);
-  glDetachShader(program, fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok) return program;
-  char log[1024] = "";
-  glGetProgramInfoLog(program, sizeof log, nullptr, log);
-  ReportFailure("screen quad program", log);
-  glDeleteProgram(program);
-  return 0;
-}
-
 }  // namespace
 
-bool ScreenQuads::Create() {
+bool ScreenQuads::Create(GLBackend& gl) {
   if (program_) return true;
-  GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (vertex && fragment) program_ = Link(vertex, fragment);
-  if (vertex) glDeleteShader(vertex);
-  if (fragment) glDeleteShader(fragment);
-  if (!program_) return false;
-  viewportLocation_ = glGetUniformLocation(program_, "viewport");
+  const GLAttributeBinding inputs[] = {{0, "position"}, {1, "texCoord"}, {2, "color"}};
+  std::string error;
+  program_ = gl.LinkProgram(kVertexShader, kFragmentShader, inputs, 3, error);
+  if (!program_) {
+    ReportFailure("screen quad program", error.c_str());
+    return false;
+  }
+  viewportLocation_ = gl.UniformLocation(program_, "viewport");
   // GL 3.3 has no binding qualifier: the sampler reads unit 0, Direct3D's stage 0.
-  GLint current = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "image"), 0);
-  glUseProgram(GLuint(current));
+  gl.SetSamplerUnit(program_, "image", 0);
 
   // Two triangles a quad over its corners 0 1 2 3 (top-left, top-right, bottom-left,
   // bottom-right); culling is off, so their winding does not matter.
@@ -104,59 +71,34 @@ bool ScreenQuads::Create() {
                               uint16_t(base + 3)};
     for (int i = 0; i < 6; ++i) indices[q * 6 + i] = quad[i];
   }
-  GLint vaoBefore = 0, bufferBefore = 0;
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vaoBefore);
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bufferBefore);
-  glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
-  glGenBuffers(1, &indexBuffer_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
-  glGenBuffers(1, &vertexBuffer_);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(ScreenVertex) * kMaxQuads * 4, nullptr, GL_DYNAMIC_DRAW);
+  indexBuffer_ = gl.CreateBuffer(sizeof indices, indices, false);
+  vertexBuffer_ = gl.CreateBuffer(sizeof(ScreenVertex) * kMaxQuads * 4, nullptr, true);
   const GLsizei stride = sizeof(ScreenVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(ScreenVertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(ScreenVertex, u)));
   // A D3DCOLOR's bytes are B, G, R, A: GL_BGRA reads them as a colour.
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<const void*>(offsetof(ScreenVertex, color)));
-  glBindVertexArray(GLuint(vaoBefore));
-  glBindBuffer(GL_ARRAY_BUFFER, GLuint(bufferBefore));
+  const GLVertexAttribute attributes[] = {
+      {0, vertexBuffer_, 3, GL_FLOAT, false, stride, offsetof(ScreenVertex, x), false},
+      {1, vertexBuffer_, 2, GL_FLOAT, false, stride, offsetof(ScreenVertex, u), false},
+      {2, vertexBuffer_, GL_BGRA, GL_UNSIGNED_BYTE, true, stride, offsetof(ScreenVertex, color),
+       false},
+  };
+  vao_ = gl.CreateVertexArray(attributes, 3, indexBuffer_);
   return true;
 }
 
-void ScreenQuads::Destroy() {
-  if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
-  if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
-  vertexBuffer_ = indexBuffer_ = vao_ = program_ = 0;
+void ScreenQuads::Destroy(GLBackend& gl) {
+  gl.DeleteBuffer(vertexBuffer_);
+  gl.DeleteBuffer(indexBuffer_);
+  gl.DeleteVertexArray(vao_);
+  gl.DeleteProgram(program_);
 }
 
-void ScreenQuads::Draw(Device& device, const ScreenVertex* vertices, int quads, bool alphaBlend) {
-  if (quads <= 0) return;
-  GLStateCache& gl = device.GL();
-  device.BindBackBuffer();
-  D3DVIEWPORT9 viewport{};
-  device.GetViewport(&viewport);
+void ScreenQuads::Draw(GLBackend& gl, const D3DVIEWPORT9& viewport, const ScreenVertex* vertices,
+                       int quads, bool alphaBlend) {
   gl.UseProgram(program_);
   gl.BindVertexArray(vao_);
-  glUniform4f(viewportLocation_, float(viewport.X), float(viewport.Y), 2.0f / float(viewport.Width),
-              2.0f / float(viewport.Height));
-  GLint bufferBefore = 0;
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bufferBefore);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(ScreenVertex) * 4 * size_t(quads)),
-                  vertices);
-  glBindBuffer(GL_ARRAY_BUFFER, GLuint(bufferBefore));
-  device.ApplyTextures(1u);
-
+  gl.Uniform4f(program_, viewportLocation_, float(viewport.X), float(viewport.Y),
+               2.0f / float(viewport.Width), 2.0f / float(viewport.Height));
+  gl.BufferSubData(vertexBuffer_, 0, sizeof(ScreenVertex) * 4 * size_t(quads), vertices);
   gl.Blend(alphaBlend);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.BlendEquation(GL_FUNC_ADD, GL_FUNC_ADD);
@@ -164,10 +106,8 @@ void ScreenQuads::Draw(Device& device, const ScreenVertex* vertices, int quads, 
   gl.DepthTest(false);
   gl.Cull(0);
   gl.Scissor(false);
-  glDisable(GL_STENCIL_TEST);
-  // The mirrored render states come back at the next draw that uses them.
-  device.States().MarkDirty(kGroupBlend | kGroupDepth | kGroupRaster | kGroupStencil);
-  glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+  gl.StencilTest(false);
+  gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, 0, 0);
 }
 
 }  // namespace ember::d3d9

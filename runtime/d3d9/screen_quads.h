@@ -5,31 +5,25 @@
 
 #include <cstdint>
 
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3d9/gl.h"
 
 namespace ember::d3d9 {
 
-class Device;
-
-// A corner in render-target pixels (Direct3D's top-left origin), its texture coordinates and
-// its colour as a D3DCOLOR.
-struct ScreenVertex {
-  float x, y, z;
-  float u, v;
-  uint32_t color;
-};
+class GLBackend;
 
 class ScreenQuads {
  public:
-  static constexpr int kMaxQuads = 512;
+  static constexpr int kMaxQuads = IEmberDevice9::kMaxScreenQuads;
 
   // Once; needs the device's context current. False, with a debug message, when GL refused.
-  bool Create();
-  void Destroy();
+  bool Create(GLBackend& gl);
+  void Destroy(GLBackend& gl);
 
-  // Draws the quads (four corners each: top-left, top-right, bottom-left, bottom-right) into
-  // the back buffer with the texture of stage 0, then marks the device state it changed.
-  void Draw(Device& device, const ScreenVertex* vertices, int quads, bool alphaBlend);
+  // Draws the quads (four corners each: top-left, top-right, bottom-left, bottom-right) in the
+  // viewport's pixels into the bound framebuffer, with the texture bound to unit 0.
+  void Draw(GLBackend& gl, const D3DVIEWPORT9& viewport, const ScreenVertex* vertices, int quads,
+            bool alphaBlend);
 
  private:
   GLuint program_ = 0;

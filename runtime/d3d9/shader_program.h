@@ -8,49 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "runtime/com/com_object.h"
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3d9/gl.h"
-#include "runtime/fx/pass_compiler.h"
+#include "runtime/fx/compiled_pass.h"
 
 namespace ember::d3d9 {
 
 class Device;
 
-class ShaderProgram {
+class ShaderProgram : public com::ComObject<IEmberProgram> {
  public:
   // Uniform buffer binding points: each stage's block has its own.
   static constexpr GLuint kVertexBinding = 0;
   static constexpr GLuint kFragmentBinding = 1;
 
-  ShaderProgram() = default;
-  ShaderProgram(ShaderProgram&& other) noexcept;
-  ShaderProgram& operator=(ShaderProgram&&) = delete;
-  ~ShaderProgram();
+  // With the caller's reference.
+  explicit ShaderProgram(Device& device) : device_(device) {}
+  ~ShaderProgram() override;
 
   // Compiles and links the pass's GLSL for the device (its blocks are moved out of
   // `compiled`). False with the driver's message when GL refuses it.
-  bool Build(Device& device, FxCompiledPass& compiled, std::string& error);
+  bool Build(FxCompiledPass& compiled, std::string& error);
 
-  GLuint Program() const { return program_; }
+  GLuint Name() const { return program_; }
 
-  // Fills the blocks' shadows with pack(layout, shadow) and uploads them, when `generation`
-  // (the parameters' count of changes) moved since this program's last upload; the number of
-  // buffers uploaded.
-  template <class Pack>
-  unsigned Upload(uint64_t generation, Pack pack) {
-    if (uploaded_ && generation_ == generation) return 0;
-    uploaded_ = true;
-    generation_ = generation;
-    unsigned count = 0;
-    for (Block& block : blocks_) {
-      if (!block.buffer) continue;
-      pack(block.layout, block.shadow.data());
-      UploadBlock(block);
-      ++count;
-    }
-    return count;
-  }
-  // Binds the pass's buffers to their binding points, which every pass shares.
-  void BindBlocks() const;
+  unsigned Apply(uint64_t generation, const UniformSource& source) override;
 
  private:
   struct Block {
@@ -61,9 +44,8 @@ class ShaderProgram {
   };
 
   bool BuildBlock(FxUniformBlock& layout, GLuint binding, Block& block, std::string& error);
-  static void UploadBlock(const Block& block);
 
-  Device* device_ = nullptr;
+  Device& device_;
   GLuint program_ = 0;
   Block blocks_[2];
   bool uploaded_ = false;

@@ -1,6 +1,6 @@
 #include "runtime/d3d9/surface.h"
 
-#include "runtime/d3d9/device.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_conventions.h"
 
 namespace ember::d3d9 {
@@ -37,11 +37,11 @@ UINT Surface::BytesPerPixel(D3DFORMAT format) {
 }
 
 Surface::Surface(Device* device, IUnknown* container, Kind kind)
-    : DeviceChild(device, container), kind_(kind), generation_(NextGeneration()) {}
+    : Resource(device, container), kind_(kind), generation_(NextGeneration()) {}
 
-Surface* Surface::CreateBackBuffer(Device* device, UINT width, UINT height, D3DFORMAT format,
-                                   bool lockable) {
-  Surface* s = new Surface(device, device, Kind::BackBuffer);
+Surface* Surface::CreateBackBuffer(Device* device, const RenderTarget& target, UINT width,
+                                   UINT height, D3DFORMAT format, bool lockable) {
+  Surface* s = new Surface(device, AsDirect3DDevice(device), Kind::BackBuffer);
   s->desc_ = D3DSURFACE_DESC{format,
                              D3DRTYPE_SURFACE,
                              D3DUSAGE_RENDERTARGET,
@@ -51,6 +51,7 @@ Surface* Surface::CreateBackBuffer(Device* device, UINT width, UINT height, D3DF
                              width,
                              height};
   s->lockable_ = lockable;
+  s->target_ = &target;
   s->pitch_ = size_t(width) * 4;
   if (lockable) s->memory_.assign(s->pitch_ * height, 0);
   return s;
@@ -87,11 +88,10 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
     top = rect->top;
   }
   if (kind_ == Kind::BackBuffer) {
-    const RenderTarget& target = OwnerDevice()->BackBufferTarget();
-    OwnerDevice()->GL().BindFramebuffer(target.framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height), kPixelFormatBGRA,
-                 kPixelTypeBGRA, memory_.data());
+    GLBackend& gl = BackendOf(OwnerDevice());
+    gl.BindReadFramebuffer(target_->framebuffer);
+    gl.ReadPixels(0, 0, int(desc_.Width), int(desc_.Height), kPixelFormatBGRA, kPixelTypeBGRA, 0,
+                  memory_.data());
   }
   locked_ = true;
   lockFlags_ = flags;
@@ -107,11 +107,10 @@ HRESULT Surface::UnlockRect() {
   if (lockFlags_ & D3DLOCK_READONLY) return D3D_OK;
   generation_ = NextGeneration();
   if (kind_ == Kind::BackBuffer) {
-    glBindTexture(GL_TEXTURE_2D, OwnerDevice()->BackBufferTarget().color);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height),
-                    kPixelFormatBGRA, kPixelTypeBGRA, memory_.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BackendOf(OwnerDevice())
+        .TextureSubImage(GL_TEXTURE_2D, target_->color, 0, 0, 0, 0, int(desc_.Width),
+                         int(desc_.Height), 1, kPixelFormatBGRA, kPixelTypeBGRA, 0, 0,
+                         memory_.data());
   }
   return D3D_OK;
 }

@@ -5,19 +5,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/render_target.h"
+#include "runtime/d3d9/resource.h"
 
 namespace ember::d3d9 {
 
 class Device;
 
-class Surface : public DeviceChild<IDirect3DSurface9> {
+class Surface : public Resource<IDirect3DSurface9> {
  public:
   enum class Kind { BackBuffer, Memory };
 
-  // The device's back buffer; its references go to the device.
-  static Surface* CreateBackBuffer(Device* device, UINT width, UINT height, D3DFORMAT format,
-                                   bool lockable);
+  // The device's back buffer, the pixels of `target`; its references go to the device.
+  static Surface* CreateBackBuffer(Device* device, const RenderTarget& target, UINT width,
+                                   UINT height, D3DFORMAT format, bool lockable);
   // A plain surface in system memory or the scratch pool; null when the size is absurd.
   static Surface* CreateMemory(Device* device, UINT width, UINT height, D3DFORMAT format,
                                D3DPOOL pool);
@@ -41,6 +42,7 @@ class Surface : public DeviceChild<IDirect3DSurface9> {
   Surface(Device* device, IUnknown* container, Kind kind);
 
   Kind kind_;
+  const RenderTarget* target_ = nullptr;  // the back buffer's
   D3DSURFACE_DESC desc_{};
   bool lockable_ = true;
   bool locked_ = false;

@@ -1,33 +1,28 @@
 #include "runtime/d3d9/surface_upload.h"
 
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_conventions.h"
-#include "runtime/d3d9/surface.h"
-#include "runtime/d3d9/texture_units.h"
 
 namespace ember::d3d9 {
 
-bool SurfaceUpload::Sync(Surface& surface, TextureUnits& units) {
-  const int w = int(surface.Desc().Width), h = int(surface.Desc().Height);
+bool SurfaceUpload::Sync(GLBackend& gl, const uint8_t* pixels, size_t pitch, int w, int h,
+                         uint32_t generation) {
   // Generations are unique across surfaces, so an equal one is this very picture.
-  if (valid_ && generation_ == surface.Generation() && copy_.width == w && copy_.height == h)
-    return true;
+  if (valid_ && generation_ == generation && copy_.width == w && copy_.height == h) return true;
   if (copy_.width != w || copy_.height != h) {
-    Destroy();
-    if (!copy_.Create(w, h, false)) return false;
+    Destroy(gl);
+    if (!copy_.Create(gl, w, h, false)) return false;
   }
-  units.BindForWork(GL_TEXTURE_2D, copy_.color);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(surface.Pitch() / 4));
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, kPixelFormatBGRA, kPixelTypeBGRA, surface.Bits());
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  generation_ = surface.Generation();
+  gl.TextureSubImage(GL_TEXTURE_2D, copy_.color, 0, 0, 0, 0, w, h, 1, kPixelFormatBGRA,
+                     kPixelTypeBGRA, int(pitch / 4), 0, pixels);
+  generation_ = generation;
   valid_ = true;
   ++uploads_;
   return true;
 }
 
-void SurfaceUpload::Destroy() {
-  copy_.Destroy();
+void SurfaceUpload::Destroy(GLBackend& gl) {
+  copy_.Destroy(gl);
   copy_.width = copy_.height = 0;
   valid_ = false;
 }

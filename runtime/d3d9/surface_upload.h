@@ -3,21 +3,20 @@
 // pixels changed (a new generation), and copied from there on the GPU at each call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/d3d9/render_target.h"
 
 namespace ember::d3d9 {
 
-class Surface;
-class TextureUnits;
-
 class SurfaceUpload {
  public:
-  // Makes the copy hold the surface's current pixels; false when GL refused the copy.
-  bool Sync(Surface& surface, TextureUnits& units);
+  // Makes the copy hold a surface's pixels (rows of `pitch` bytes, 4 a pixel), unless it holds
+  // that generation already (generations are unique across surfaces); false when GL refused.
+  bool Sync(GLBackend& gl, const uint8_t* pixels, size_t pitch, int w, int h, uint32_t generation);
   GLuint Framebuffer() const { return copy_.framebuffer; }
-  void Destroy();
+  void Destroy(GLBackend& gl);
 
   // How many times pixels were sent: tests check that unchanged pictures are not.
   unsigned long UploadCount() const { return uploads_; }

@@ -71,7 +71,7 @@ HRESULT Texture::UnlockRect(UINT level) { return core_.Unlock(level); }
 
 TextureSurface::TextureSurface(Device* device, IDirect3DTexture9* texture, TextureCore& core,
                                UINT level)
-    : DeviceChild(device, texture), core_(core), level_(level) {}
+    : Resource(device, texture), core_(core), level_(level) {}
 
 HRESULT TextureSurface::GetDesc(D3DSURFACE_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;

@@ -1,7 +1,7 @@
 // IDirect3DTexture9: a 2D texture over a texture core, with one surface object per level.
 #pragma once
 
-#include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/resource.h"
 #include "runtime/d3d9/texture_object.h"
 
 namespace ember::d3d9 {
@@ -28,7 +28,7 @@ class Texture : public TextureObject<IDirect3DTexture9> {
 };
 
 // A level of a texture seen as a surface; its references are the texture's.
-class TextureSurface : public DeviceChild<IDirect3DSurface9> {
+class TextureSurface : public Resource<IDirect3DSurface9> {
  public:
   TextureSurface(Device* device, IDirect3DTexture9* texture, TextureCore& core, UINT level);
 

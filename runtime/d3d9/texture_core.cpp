@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "runtime/d3d9/device.h"
-#include "runtime/d3d9/texture_format.h"
+#include "runtime/d3d9/gl_backend.h"
+#include "runtime/d3d9/gl_texture_format.h"
+#include "runtime/d3d9/resource.h"
 
 namespace ember::d3d9 {
 
@@ -85,32 +86,22 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
   return D3D_OK;
 }
 
-TextureCore::~TextureCore() {
-  if (!name_) return;
-  device_->Textures().Units().Forget(name_);
-  glDeleteTextures(1, &name_);
-}
+TextureCore::~TextureCore() { BackendOf(device_).DeleteTexture(name_); }
 
 void TextureCore::CreateGLTexture() {
-  glGenTextures(1, &name_);
-  device_->Textures().Units().BindForWork(target_, name_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  GLBackend& gl = BackendOf(device_);
+  name_ = gl.CreateTexture(target_);
   for (UINT i = 0; i < levelCount_; ++i) {
     const TextureLevel& level = levels_[i];
     const void* data = memory_.empty() ? nullptr : memory_.data() + level.offset;
     if (gl_->blockBytes)
-      glCompressedTexImage2D(target_, GLint(i), GLenum(gl_->internalFormat), GLsizei(level.width),
-                             GLsizei(level.height), 0, GLsizei(level.slicePitch), data);
-    else if (target_ == GL_TEXTURE_3D)
-      glTexImage3D(target_, GLint(i), gl_->internalFormat, GLsizei(level.width),
-                   GLsizei(level.height), GLsizei(level.depth), 0, gl_->format, gl_->type, data);
+      gl.CompressedTextureImage(target_, name_, int(i), GLenum(gl_->internalFormat),
+                                int(level.width), int(level.height), level.slicePitch, data);
     else
-      glTexImage2D(target_, GLint(i), gl_->internalFormat, GLsizei(level.width),
-                   GLsizei(level.height), 0, gl_->format, gl_->type, data);
+      gl.TextureImage(target_, name_, int(i), gl_->internalFormat, int(level.width),
+                      int(level.height), int(level.depth), gl_->format, gl_->type, data);
   }
-  glTexParameteri(target_, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, GLint(levelCount_ - 1));
-  glTexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, gl_->swizzle);
+  gl.TextureLevels(target_, name_, int(levelCount_ - 1), gl_->swizzle);
 }
 
 HRESULT TextureCore::Lock(UINT level, const TextureBox* box, DWORD flags, uint8_t** bits,
@@ -169,25 +160,16 @@ void TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch,
 
 void TextureCore::Upload(UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
                          size_t slicePitch) {
-  device_->Textures().Units().BindForWork(target_, name_);
+  GLBackend& gl = BackendOf(device_);
   if (gl_->blockBytes) {  // a whole level, tightly packed
-    glCompressedTexSubImage2D(target_, GLint(level), 0, 0, GLsizei(box.right), GLsizei(box.bottom),
-                              GLenum(gl_->internalFormat), GLsizei(slicePitch), first);
+    gl.CompressedTextureSubImage(target_, name_, int(level), int(box.right), int(box.bottom),
+                                 GLenum(gl_->internalFormat), slicePitch, first);
     return;
   }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowPitch / gl_->bytesPerPixel));
-  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, GLint(slicePitch / rowPitch));
-  const GLsizei w = GLsizei(box.right - box.left), h = GLsizei(box.bottom - box.top);
-  if (target_ == GL_TEXTURE_3D)
-    glTexSubImage3D(target_, GLint(level), GLint(box.left), GLint(box.top), GLint(box.front), w, h,
-                    GLsizei(box.back - box.front), gl_->format, gl_->type, first);
-  else
-    glTexSubImage2D(target_, GLint(level), GLint(box.left), GLint(box.top), w, h, gl_->format,
-                    gl_->type, first);
-  // Other uploads in the runtime assume tightly packed rows.
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+  gl.TextureSubImage(target_, name_, int(level), int(box.left), int(box.top), int(box.front),
+                     int(box.right - box.left), int(box.bottom - box.top),
+                     int(box.back - box.front), gl_->format, gl_->type,
+                     int(rowPitch / gl_->bytesPerPixel), int(slicePitch / rowPitch), first);
 }
 
 }  // namespace ember::d3d9

@@ -1,10 +1,9 @@
-// Textures count their references as every device child does (device_child.h): the program's
+// Textures count their references as every device child does (resource.h): the program's
 // keep the device alive, a device stage's binding keeps only the texture.
 #pragma once
 
 #include "runtime/d3d9/d3d9.h"
-#include "runtime/d3d9/device.h"
-#include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/resource.h"
 #include "runtime/d3d9/texture_core.h"
 
 namespace ember::d3d9 {
@@ -23,18 +22,18 @@ class TextureBinding {
 };
 
 template <class Interface>
-class TextureObject : public DeviceChild<Interface>, public TextureBinding {
+class TextureObject : public Resource<Interface>, public TextureBinding {
  public:
   DWORD GetLevelCount() override { return core_.LevelCount(); }
 
   TextureCore& Core() override { return core_; }
   IDirect3DBaseTexture9* AsBaseTexture() override { return this; }
-  Device* OwnerDevice() override { return DeviceChild<Interface>::OwnerDevice(); }
-  void AddBinding() override { DeviceChild<Interface>::AddBinding(); }
-  void ReleaseBinding() override { DeviceChild<Interface>::ReleaseBinding(); }
+  Device* OwnerDevice() override { return Resource<Interface>::OwnerDevice(); }
+  void AddBinding() override { Resource<Interface>::AddBinding(); }
+  void ReleaseBinding() override { Resource<Interface>::ReleaseBinding(); }
 
  protected:
-  explicit TextureObject(Device* device) : DeviceChild<Interface>(device), core_(device) {}
+  explicit TextureObject(Device* device) : Resource<Interface>(device), core_(device) {}
 
   TextureCore core_;
 };

@@ -3,38 +3,35 @@
 #pragma once
 
 #include "runtime/d3d9/d3d9types.h"
-#include "runtime/d3d9/texture_units.h"
+#include "runtime/d3d9/gl_backend.h"
 
 namespace ember::d3d9 {
 
-class DeviceStates;
+class StateMirror;
 class TextureBinding;
 
 class TextureStages {
  public:
-  static constexpr DWORD kStageCount = TextureUnits::kStageUnits;
+  static constexpr DWORD kStageCount = GLBackend::kStageUnits;
 
   // Needs the device's GL context current.
-  void Create();
+  void Create(GLBackend& gl);
   // Drops every binding (which may destroy textures) and the sampler objects.
-  void Destroy();
+  void Destroy(GLBackend& gl);
 
   void Set(DWORD stage, TextureBinding* texture);
   TextureBinding* Get(DWORD stage) const { return bound_[stage]; }
 
   // Binds the textures of the stages in the mask (bit i: stage i) and their samplers,
   // bringing each sampler object up to date with the mirrored sampler states first.
-  void Apply(unsigned stageMask, DeviceStates& states);
-
-  TextureUnits& Units() { return units_; }
+  void Apply(GLBackend& gl, unsigned stageMask, StateMirror& states);
 
  private:
-  TextureUnits units_;
   TextureBinding* bound_[kStageCount] = {};
   GLuint samplers_[kStageCount] = {};
 };
 
-// Sets a GL sampler object's parameters from a stage's Direct3D sampler states.
-void ApplySamplerStates(GLuint sampler, const DeviceStates& states, int slot);
+// A GL sampler object's parameters for a stage's Direct3D sampler states.
+GLSamplerParameters SamplerParameters(const StateMirror& states, int slot);
 
 }  // namespace ember::d3d9

@@ -57,7 +57,7 @@ VertexDeclaration* VertexDeclaration::Create(Device* device, const D3DVERTEXELEM
     ++count;
   }
 
-  VertexDeclaration* declaration = new VertexDeclaration(device, device->NextSerial());
+  VertexDeclaration* declaration = new VertexDeclaration(device, NextSerial(device));
   for (UINT i = 0; i <= count; ++i) declaration->elements_[i] = elements[i];
   declaration->count_ = count;
   for (UINT i = 0; i < count; ++i) {
@@ -71,7 +71,7 @@ VertexDeclaration* VertexDeclaration::Create(Device* device, const D3DVERTEXELEM
   return declaration;
 }
 
-VertexDeclaration::~VertexDeclaration() { OwnerDevice()->ForgetDrawResource(Serial()); }
+VertexDeclaration::~VertexDeclaration() { ForgetDrawResource(OwnerDevice(), Serial()); }
 
 HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* numElements) {
   if (!numElements) return D3DERR_INVALIDCALL;

@@ -2,17 +2,14 @@
 // to know about each stream it reads.
 #pragma once
 
-#include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/resource.h"
 
 namespace ember::d3d9 {
 
-// Bytes one element of the type takes; 0 for D3DDECLTYPE_UNUSED and unknown types.
-UINT DeclTypeSize(BYTE type);
-inline bool IsDeclEnd(const D3DVERTEXELEMENT9& element) {
-  return element.Stream == 0xFF && element.Type == D3DDECLTYPE_UNUSED;
-}
+// Direct3D 9's vertex streams, as the device's caps report them.
+constexpr UINT kStreamCount = 16;
 
-class VertexDeclaration : public DeviceChild<IDirect3DVertexDeclaration9> {
+class VertexDeclaration : public Resource<IDirect3DVertexDeclaration9> {
  public:
   // Null and D3DERR_INVALIDCALL when Direct3D would refuse the element list.
   static VertexDeclaration* Create(Device* device, const D3DVERTEXELEMENT9* elements,
@@ -29,7 +26,7 @@ class VertexDeclaration : public DeviceChild<IDirect3DVertexDeclaration9> {
   UINT StreamExtent(UINT stream) const { return extent_[stream]; }
 
  private:
-  VertexDeclaration(Device* device, uint32_t serial) : DeviceChild(device, nullptr, serial) {}
+  VertexDeclaration(Device* device, uint32_t serial) : Resource(device, nullptr, serial) {}
   ~VertexDeclaration() override;
 
   D3DVERTEXELEMENT9 elements_[MAXD3DDECLLENGTH + 1] = {};

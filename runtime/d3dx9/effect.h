@@ -1,17 +1,16 @@
 // ID3DXEffect over a parsed effect: a parameter table, and for each technique its passes,
-// each a GL program with the device states it sets. Names resolve against the tables without
-// allocating; a Set copies bytes into the parameter's shadow, and a pass uploads its uniform
-// blocks only when a value changed since its last upload.
+// each a program of the device (IEmberDevice9) with the device states it sets. Names resolve
+// against the tables without allocating; a Set copies bytes into the parameter's shadow, and a pass
+// uploads its uniform blocks only when a value changed since its last upload.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "runtime/d3d9/device.h"
-#include "runtime/d3d9/device_child.h"
-#include "runtime/d3d9/shader_program.h"
+#include "runtime/com/owned.h"
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3dx9/d3dx9effect.h"
-#include "runtime/d3dx9/effect_parameters.h"
+#include "runtime/d3dx9/parameter_table.h"
 #include "runtime/fx/model.h"
 
 namespace ember::d3dx {
@@ -42,7 +41,7 @@ struct PassTexture {
 };
 
 struct EffectPass {
-  d3d9::ShaderProgram program;
+  Owned<d3d9::IEmberProgram> program;
   std::vector<PassRenderState> renderStates;
   std::vector<PassSamplerState> samplerStates;
   std::vector<PassTexture> textures;
@@ -63,13 +62,13 @@ struct EffectTechnique {
   unsigned savedTextureMask = 0;
 };
 
-class Effect : public d3d9::DeviceChild<ID3DXEffect> {
+class Effect : public d3d9::DeviceObject<ID3DXEffect> {
  public:
   // Compiles and links every pass of every technique. A technique with a pass that cannot be
   // built is kept but not valid, and said so on the debug output; when no technique is valid,
   // null with the first one's message.
-  static Effect* Create(d3d9::Device* device, FxEffect&& parsed, const char* fileName,
-                        std::string& error);
+  static Effect* Create(IDirect3DDevice9* device, d3d9::IEmberDevice9* runtime, FxEffect&& parsed,
+                        const char* fileName, std::string& error);
 
   D3DXHANDLE GetParameterByName(D3DXHANDLE parent, LPCSTR name) override;
   HRESULT SetValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes) override;
@@ -99,7 +98,7 @@ class Effect : public d3d9::DeviceChild<ID3DXEffect> {
   HRESULT EndPass() override;
   HRESULT End() override;
 
-  // GL objects outlive a lost device here: there is nothing to drop or rebuild.
+  // The device's programs outlive a lost device here: there is nothing to drop or rebuild.
   HRESULT OnLostDevice() override { return D3D_OK; }
   HRESULT OnResetDevice() override { return D3D_OK; }
 
@@ -109,7 +108,7 @@ class Effect : public d3d9::DeviceChild<ID3DXEffect> {
   unsigned long UniformUploads() const { return uploads_; }
 
  private:
-  Effect(d3d9::Device* device, FxEffect&& parsed);
+  Effect(IDirect3DDevice9* device, d3d9::IEmberDevice9* runtime, FxEffect&& parsed);
   ~Effect() override;
 
   bool Build(const char* fileName, std::string& error);
@@ -138,11 +137,13 @@ class Effect : public d3d9::DeviceChild<ID3DXEffect> {
   void ApplyStates(const EffectPass& pass, bool followingOnly);
   DWORD StateValue(DWORD value, const PassStateSource& source) const;
   void ApplyTextures(const EffectPass& pass);
-  // Packs and uploads the pass's blocks when the parameters moved; the buffers uploaded.
+  // Packs and uploads the pass's blocks when the parameters moved and binds them; the buffers
+  // uploaded.
   unsigned UploadParameters(EffectPass& pass);
   void SaveStates();
   void RestoreStates();
 
+  d3d9::IEmberDevice9* runtime_;
   FxEffect parsed_;
   ParameterTable parameters_;
   std::vector<EffectTechnique> techniques_;
@@ -156,7 +157,7 @@ class Effect : public d3d9::DeviceChild<ID3DXEffect> {
   DWORD beginFlags_ = 0;
   IDirect3DBaseTexture9* savedTextures_[16] = {};
   // The device's program before Begin: End puts it back, so no later draw runs ours.
-  unsigned savedProgram_ = 0;
+  d3d9::IEmberProgram* savedProgram_ = nullptr;
   unsigned savedProgramSamplers_ = 0;
   unsigned long uploads_ = 0;
 };

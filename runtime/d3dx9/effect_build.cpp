@@ -5,10 +5,14 @@
 #include "runtime/com/owned.h"
 #include "runtime/d3dx9/effect.h"
 #include "runtime/fx/messages.h"
+#include "runtime/fx/pass_compiler.h"
 
 namespace ember::d3dx {
 
 namespace {
+
+// Direct3D 9's pixel sampler stages.
+constexpr size_t kSamplerStages = 16;
 
 template <class T, class Same>
 bool Contains(const std::vector<T>& list, Same same) {
@@ -19,15 +23,15 @@ bool Contains(const std::vector<T>& list, Same same) {
 
 }  // namespace
 
-Effect* Effect::Create(d3d9::Device* device, FxEffect&& parsed, const char* fileName,
-                       std::string& error) {
-  Owned<Effect> effect(new Effect(device, std::move(parsed)));
+Effect* Effect::Create(IDirect3DDevice9* device, d3d9::IEmberDevice9* runtime, FxEffect&& parsed,
+                       const char* fileName, std::string& error) {
+  Owned<Effect> effect(new Effect(device, runtime, std::move(parsed)));
   if (!effect->Build(fileName, error)) return nullptr;
   return effect.Hand();
 }
 
-Effect::Effect(d3d9::Device* device, FxEffect&& parsed)
-    : DeviceChild(device), parsed_(std::move(parsed)) {
+Effect::Effect(IDirect3DDevice9* device, d3d9::IEmberDevice9* runtime, FxEffect&& parsed)
+    : DeviceObject(device), runtime_(runtime), parsed_(std::move(parsed)) {
   TakeFirstReference();
 }
 
@@ -119,7 +123,7 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
                        error))
     return false;
   const FxPass& source = parsed_.techniques[technique].passes[passIndex];
-  if (compiled.samplers.size() > d3d9::TextureStages::kStageCount) {
+  if (compiled.samplers.size() > kSamplerStages) {
     error = FormatFxError(fileName, source.where,
                           "pass '" + source.name + "' reads " +
                               std::to_string(compiled.samplers.size()) +
@@ -160,7 +164,8 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
   }
 
   std::string driverError;
-  if (!pass.program.Build(*OwnerDevice(), compiled, driverError)) {
+  pass.program = Owned<d3d9::IEmberProgram>(runtime_->CreateProgram(compiled, driverError));
+  if (!pass.program.Get()) {
     error = FormatFxError(fileName, source.where, "pass '" + source.name + "': " + driverError);
     return false;
   }

@@ -120,8 +120,8 @@ HRESULT CreateEffectFromFile(IDirect3DDevice9* device, LPCSTR srcFile, const D3D
                              ID3DXBuffer** compilationErrors) {
   if (effect) *effect = nullptr;
   if (compilationErrors) *compilationErrors = nullptr;
-  auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
-  if (!ours || !srcFile || !effect) return D3DERR_INVALIDCALL;
+  ember::d3d9::IEmberDevice9* runtime = ember::d3d9::EmberDevice(device);
+  if (!runtime || !srcFile || !effect) return D3DERR_INVALIDCALL;
   const std::string name = srcFile;
   // Parameters are never shared between effects.
   if (pool)
@@ -154,7 +154,7 @@ HRESULT CreateEffectFromFile(IDirect3DDevice9* device, LPCSTR srcFile, const D3D
   if (!ember::ParseEffect(expanded, srcFile, parsed, error))
     return Fail(E_FAIL, WithSourceLines(error, name, expanded), compilationErrors);
   ember::d3dx::Effect* created =
-      ember::d3dx::Effect::Create(ours, std::move(parsed), srcFile, error);
+      ember::d3dx::Effect::Create(device, runtime, std::move(parsed), srcFile, error);
   if (!created) return Fail(E_FAIL, error, compilationErrors);
   *effect = created;
   return D3D_OK;

@@ -70,8 +70,7 @@ HRESULT Effect::Begin(UINT* passes, DWORD flags) {
   begun_ = true;
   pass_ = -1;
   beginFlags_ = flags;
-  savedProgram_ = OwnerDevice()->Program();
-  savedProgramSamplers_ = OwnerDevice()->ProgramSamplers();
+  savedProgram_ = runtime_->GetProgram(&savedProgramSamplers_);
   SaveStates();
   if (passes) *passes = UINT(techniques_[size_t(technique_)].passes.size());
   return D3D_OK;
@@ -109,7 +108,6 @@ HRESULT Effect::CommitChanges() {
   ApplyStates(pass, true);
   ApplyTextures(pass);
   uploads_ += UploadParameters(pass);
-  pass.program.BindBlocks();
   return D3D_OK;
 }
 
@@ -123,7 +121,7 @@ HRESULT Effect::EndPass() {
 HRESULT Effect::End() {
   if (!begun_) return D3DERR_INVALIDCALL;
   RestoreStates();
-  OwnerDevice()->UseProgram(savedProgram_, savedProgramSamplers_);
+  runtime_->SetProgram(savedProgram_, savedProgramSamplers_);
   begun_ = false;
   pass_ = -1;
   current_ = nullptr;
@@ -138,19 +136,18 @@ const EffectPass* Effect::CurrentPass() const {
 void Effect::ApplyPass(EffectPass& pass) {
   ApplyStates(pass, false);
   ApplyTextures(pass);
-  OwnerDevice()->UseProgram(pass.program.Program(), pass.stageMask);
+  runtime_->SetProgram(pass.program.Get(), pass.stageMask);
   uploads_ += UploadParameters(pass);
-  pass.program.BindBlocks();
 }
 
 void Effect::ApplyStates(const EffectPass& pass, bool followingOnly) {
   for (const PassRenderState& state : pass.renderStates)
     if (!followingOnly || state.source.parameter >= 0)
-      OwnerDevice()->SetRenderState(state.type, StateValue(state.value, state.source));
+      ParentDevice()->SetRenderState(state.type, StateValue(state.value, state.source));
   for (const PassSamplerState& state : pass.samplerStates)
     if (!followingOnly || state.source.parameter >= 0)
-      OwnerDevice()->SetSamplerState(state.stage, state.type,
-                                     StateValue(state.value, state.source));
+      ParentDevice()->SetSamplerState(state.stage, state.type,
+                                      StateValue(state.value, state.source));
 }
 
 DWORD Effect::StateValue(DWORD value, const PassStateSource& source) const {
@@ -162,40 +159,45 @@ DWORD Effect::StateValue(DWORD value, const PassStateSource& source) const {
 }
 
 unsigned Effect::UploadParameters(EffectPass& pass) {
-  return pass.program.Upload(
-      parameters_.Generation(),
-      [this](const FxUniformBlock& layout, uint8_t* shadow) { parameters_.Pack(layout, shadow); });
+  struct Parameters : d3d9::UniformSource {
+    explicit Parameters(const ParameterTable& table) : table(table) {}
+    void Pack(const FxUniformBlock& layout, uint8_t* shadow) const override {
+      table.Pack(layout, shadow);
+    }
+    const ParameterTable& table;
+  };
+  return pass.program->Apply(parameters_.Generation(), Parameters(parameters_));
 }
 
 void Effect::ApplyTextures(const EffectPass& pass) {
   for (const PassTexture& texture : pass.textures)
-    OwnerDevice()->SetTexture(texture.stage, parameters_.Texture(texture.parameter));
+    ParentDevice()->SetTexture(texture.stage, parameters_.Texture(texture.parameter));
 }
 
 void Effect::SaveStates() {
   if (beginFlags_ & D3DXFX_DONOTSAVESTATE) return;
   EffectTechnique& technique = techniques_[size_t(technique_)];
   for (PassRenderState& state : technique.savedRender)
-    OwnerDevice()->GetRenderState(state.type, &state.value);
+    ParentDevice()->GetRenderState(state.type, &state.value);
   if (beginFlags_ & D3DXFX_DONOTSAVESAMPLERSTATE) return;
   for (PassSamplerState& state : technique.savedSamplers)
-    OwnerDevice()->GetSamplerState(state.stage, state.type, &state.value);
+    ParentDevice()->GetSamplerState(state.stage, state.type, &state.value);
   for (DWORD stage = 0; stage < 16; ++stage)
     if (technique.savedTextureMask & (1u << stage))
-      OwnerDevice()->GetTexture(stage, &savedTextures_[stage]);
+      ParentDevice()->GetTexture(stage, &savedTextures_[stage]);
 }
 
 void Effect::RestoreStates() {
   if (beginFlags_ & D3DXFX_DONOTSAVESTATE) return;
   const EffectTechnique& technique = techniques_[size_t(technique_)];
   for (const PassRenderState& state : technique.savedRender)
-    OwnerDevice()->SetRenderState(state.type, state.value);
+    ParentDevice()->SetRenderState(state.type, state.value);
   if (beginFlags_ & D3DXFX_DONOTSAVESAMPLERSTATE) return;
   for (const PassSamplerState& state : technique.savedSamplers)
-    OwnerDevice()->SetSamplerState(state.stage, state.type, state.value);
+    ParentDevice()->SetSamplerState(state.stage, state.type, state.value);
   for (DWORD stage = 0; stage < 16; ++stage) {
     if (!(technique.savedTextureMask & (1u << stage))) continue;
-    OwnerDevice()->SetTexture(stage, savedTextures_[stage]);
+    ParentDevice()->SetTexture(stage, savedTextures_[stage]);
     if (savedTextures_[stage]) savedTextures_[stage]->Release();
     savedTextures_[stage] = nullptr;
   }

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "runtime/com/out_of_memory.h"
-#include "runtime/d3d9/device.h"
-#include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3dx9/d3dx9font.h"
 #include "runtime/glyphs/atlas.h"
 #include "runtime/glyphs/font_finder.h"
@@ -16,9 +15,12 @@ namespace ember::d3dx {
 
 namespace {
 
-class Font : public d3d9::DeviceChild<ID3DXFont> {
+class Font : public d3d9::DeviceObject<ID3DXFont> {
  public:
-  explicit Font(d3d9::Device* device) : DeviceChild(device) { TakeFirstReference(); }
+  Font(IDirect3DDevice9* device, d3d9::IEmberDevice9* runtime)
+      : DeviceObject(device), runtime_(runtime) {
+    TakeFirstReference();
+  }
   ~Font() override {
     if (atlasTexture_) atlasTexture_->Release();
   }
@@ -31,7 +33,7 @@ class Font : public d3d9::DeviceChild<ID3DXFont> {
       Report(error);
       return D3DERR_NOTAVAILABLE;
     }
-    if (!OwnerDevice()->PrepareScreenQuads()) return D3DERR_NOTAVAILABLE;
+    if (!runtime_->PrepareScreenQuads()) return D3DERR_NOTAVAILABLE;
     return UploadAtlas();
   }
 
@@ -63,8 +65,8 @@ class Font : public d3d9::DeviceChild<ID3DXFont> {
   HRESULT UploadAtlas() {
     // White glyphs with the coverage as alpha, so the vertex colour tints them.
     HRESULT hr =
-        OwnerDevice()->CreateTexture(UINT(atlas_.width), UINT(atlas_.height), 1, 0, D3DFMT_A8R8G8B8,
-                                     D3DPOOL_MANAGED, &atlasTexture_, nullptr);
+        ParentDevice()->CreateTexture(UINT(atlas_.width), UINT(atlas_.height), 1, 0,
+                                      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlasTexture_, nullptr);
     if (FAILED(hr)) return hr;
     D3DLOCKED_RECT locked{};
     hr = atlasTexture_->LockRect(0, &locked, nullptr, 0);
@@ -92,19 +94,20 @@ class Font : public d3d9::DeviceChild<ID3DXFont> {
       v[2] = d3d9::ScreenVertex{float(q.x0), float(q.y1), 0.0f, u0, v1, color};
       v[3] = d3d9::ScreenVertex{float(q.x1), float(q.y1), 0.0f, u1, v1, color};
     }
-    d3d9::Device& device = *OwnerDevice();
+    IDirect3DDevice9& device = *ParentDevice();
     IDirect3DBaseTexture9* saved = nullptr;
     device.GetTexture(0, &saved);
     device.SetTexture(0, atlasTexture_);
-    for (int first = 0; first < quadCount; first += d3d9::ScreenQuads::kMaxQuads) {
-      int n = quadCount - first < d3d9::ScreenQuads::kMaxQuads ? quadCount - first
-                                                               : d3d9::ScreenQuads::kMaxQuads;
-      device.DrawScreenQuads(vertices_ + first * 4, n, true);
+    constexpr int kBatch = d3d9::IEmberDevice9::kMaxScreenQuads;
+    for (int first = 0; first < quadCount; first += kBatch) {
+      const int n = quadCount - first < kBatch ? quadCount - first : kBatch;
+      runtime_->DrawScreenQuads(vertices_ + first * 4, n, true);
     }
     device.SetTexture(0, saved);
     if (saved) saved->Release();
   }
 
+  d3d9::IEmberDevice9* runtime_;
   GlyphAtlas atlas_;
   IDirect3DTexture9* atlasTexture_ = nullptr;
   GlyphQuad quads_[kMaxQuads];
@@ -121,9 +124,9 @@ HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT, UINT 
   return ember::OutOfMemoryAsStatus([&]() -> HRESULT {
     if (!device || !font) return D3DERR_INVALIDCALL;
     *font = nullptr;
-    auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
-    if (!ours) return D3DERR_INVALIDCALL;
-    auto* created = new ember::d3dx::Font(ours);
+    ember::d3d9::IEmberDevice9* runtime = ember::d3d9::EmberDevice(device);
+    if (!runtime) return D3DERR_INVALIDCALL;
+    auto* created = new ember::d3dx::Font(device, runtime);
     HRESULT hr = created->Init(height, weight, italic, faceName);
     if (FAILED(hr)) {
       created->Release();

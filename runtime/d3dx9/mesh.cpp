@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/d3d9/fvf.h"
+#include "runtime/d3d9/d3d9.h"
 
 namespace ember::d3dx {
 
@@ -50,9 +50,9 @@ HRESULT Mesh::Create(IDirect3DDevice9* device, DWORD numFaces, DWORD numVertices
   const uint64_t indexBytes = uint64_t(numFaces) * 3 * (indices32 ? 4 : 2);
   if (vertexBytes > 0xFFFFFFFFu || indexBytes > 0xFFFFFFFFu) return E_OUTOFMEMORY;
 
-  auto* ours = dynamic_cast<d3d9::Device*>(device);
-  if (!ours) return D3DERR_INVALIDCALL;
-  Mesh* created = new Mesh(ours);
+  // Meshes draw on this runtime's devices only, as the rest of D3DX.
+  if (!d3d9::EmberDevice(device)) return D3DERR_INVALIDCALL;
+  Mesh* created = new Mesh(device);
   created->numFaces_ = numFaces;
   created->numVertices_ = numVertices;
   created->options_ = options;
@@ -209,13 +209,13 @@ HRESULT Mesh::DrawSubset(DWORD attribId) {
   for (const D3DXATTRIBUTERANGE& range : Table()) {
     if (range.AttribId != attribId || range.FaceCount == 0) continue;
     if (!bound) {
-      HRESULT status = OwnerDevice()->SetVertexDeclaration(declaration_);
-      if (SUCCEEDED(status)) status = OwnerDevice()->SetStreamSource(0, vertices_, 0, stride_);
-      if (SUCCEEDED(status)) status = OwnerDevice()->SetIndices(indices_);
+      HRESULT status = ParentDevice()->SetVertexDeclaration(declaration_);
+      if (SUCCEEDED(status)) status = ParentDevice()->SetStreamSource(0, vertices_, 0, stride_);
+      if (SUCCEEDED(status)) status = ParentDevice()->SetIndices(indices_);
       if (FAILED(status)) return status;
       bound = true;
     }
-    const HRESULT status = OwnerDevice()->DrawIndexedPrimitive(
+    const HRESULT status = ParentDevice()->DrawIndexedPrimitive(
         D3DPT_TRIANGLELIST, 0, range.VertexStart, range.VertexCount, range.FaceStart * 3,
         range.FaceCount);
     if (FAILED(status)) return status;

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3dx9/d3dx9mesh.h"
 
 namespace ember::d3dx {
 
-class Mesh : public d3d9::DeviceChild<ID3DXMesh> {
+class Mesh : public d3d9::DeviceObject<ID3DXMesh> {
  public:
   // Zeroed buffers of the given sizes on the device, laid out by the declaration (one stream).
   // The indices are 32-bit with D3DXMESH_32BIT in the options.
@@ -53,7 +53,7 @@ class Mesh : public d3d9::DeviceChild<ID3DXMesh> {
   }
 
  private:
-  explicit Mesh(d3d9::Device* device) : DeviceChild(device) { TakeFirstReference(); }
+  explicit Mesh(IDirect3DDevice9* device) : DeviceObject(device) { TakeFirstReference(); }
   ~Mesh() override;
   void RebuildTable();
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "runtime/com/out_of_memory.h"
-#include "runtime/d3d9/fvf.h"
-#include "runtime/d3d9/vertex_declaration.h"
+#include "runtime/d3d9/d3d9.h"
 #include "runtime/d3dx9/mesh.h"
 
 namespace ember::d3dx {

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "runtime/d3d9/vertex_declaration.h"
+#include "runtime/d3d9/d3d9.h"
 #include "runtime/d3dx9/d3dx9mesh.h"
 #include "runtime/d3dx9/mesh_math.h"
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "runtime/d3d9/fvf.h"
+#include "runtime/d3d9/d3d9.h"
 #include "runtime/d3dx9/mesh.h"
 #include "runtime/d3dx9/mesh_math.h"
 #include "runtime/win32/win32_internal.h"

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/d3d9/texture_core.h"
-#include "runtime/d3d9/texture_object.h"
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/win32/win32_internal.h"
 
 namespace ember::d3dx {
@@ -50,7 +49,10 @@ HRESULT PreparePicture(const char* windowsPath, DWORD filter, DWORD mipFilter, D
 }
 
 UINT MipLevelsFor(UINT requested, UINT width, UINT height, UINT depth) {
-  const UINT full = d3d9::TextureCore::FullChainLength(width, height, depth);
+  UINT largest = width > height ? width : height;
+  if (depth > largest) largest = depth;
+  UINT full = 1;  // levels down to 1x1x1
+  for (; largest > 1; largest /= 2) ++full;
   if (requested == 0 || requested == D3DX_DEFAULT) return full;
   // The decoders read a file's top level only.
   if (requested == D3DX_FROM_FILE) return 1;
@@ -72,24 +74,27 @@ IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& imag
   if (FAILED(device->CreateTexture(width, height, levels, usage, format, pool, texture.Receive(),
                                    nullptr)))
     return nullptr;
-  auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture.Get());
-  if (!binding) return nullptr;
-  d3d9::TextureCore& core = binding->Core();
-  for (UINT level = 0; level < levels; ++level) {
-    const d3d9::TextureLevel& info = core.Level(level);
-    core.WriteLevel(level, image.blockLevels[level].data(), info.rowPitch, info.slicePitch);
-  }
+  d3d9::IEmberDevice9* runtime = d3d9::EmberDevice(device);
+  if (!runtime) return nullptr;
+  // Blocks come as the level holds them: its own pitches.
+  for (UINT level = 0; level < levels; ++level)
+    if (FAILED(runtime->WriteTextureLevel(texture.Get(), level, image.blockLevels[level].data(), 0,
+                                          0)))
+      return nullptr;
   return texture.Hand();
 }
 
 bool FillTextureLevels(IDirect3DBaseTexture9* texture, Image& image) {
-  auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture);
-  if (!binding) return false;
-  d3d9::TextureCore& core = binding->Core();
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(texture->GetDevice(&device))) return false;
+  d3d9::IEmberDevice9* runtime = d3d9::EmberDevice(device);
+  device->Release();
+  if (!runtime) return false;
   const size_t bpp = ImageBytesPerPixel(image.format);
-  return ForEachLevel(image, core.LevelCount(), [&](UINT level, const Image& picture) {
+  return ForEachLevel(image, texture->GetLevelCount(), [&](UINT level, const Image& picture) {
     const size_t rowPitch = picture.width * bpp;
-    core.WriteLevel(level, picture.pixels.data(), rowPitch, rowPitch * picture.height);
+    runtime->WriteTextureLevel(texture, level, picture.pixels.data(), rowPitch,
+                               rowPitch * picture.height);
   });
 }
 

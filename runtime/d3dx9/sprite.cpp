@@ -1,8 +1,7 @@
 // ID3DXSprite over the device's screen quads. Draw transforms a quad's corners on the CPU into a
 // batch of fixed size; a change of texture, a full batch, Flush and End draw the batch.
 #include "runtime/com/out_of_memory.h"
-#include "runtime/d3d9/device.h"
-#include "runtime/d3d9/device_child.h"
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3dx9/d3dx9sprite.h"
 #include "runtime/d3dx9/picture.h"
 
@@ -29,11 +28,12 @@ constexpr DWORD kSupportedFlags = D3DXSPRITE_DONOTSAVESTATE | D3DXSPRITE_ALPHABL
                                   D3DXSPRITE_SORT_TEXTURE | D3DXSPRITE_DO_NOT_ADDREF_TEXTURE;
 constexpr DWORD kKnownFlags = 0x1FF;
 
-constexpr int kMaxQuads = d3d9::ScreenQuads::kMaxQuads;
+constexpr int kMaxQuads = d3d9::IEmberDevice9::kMaxScreenQuads;
 
-class Sprite : public d3d9::DeviceChild<ID3DXSprite> {
+class Sprite : public d3d9::DeviceObject<ID3DXSprite> {
  public:
-  explicit Sprite(d3d9::Device* device) : DeviceChild(device) {
+  Sprite(IDirect3DDevice9* device, d3d9::IEmberDevice9* runtime)
+      : DeviceObject(device), runtime_(runtime) {
     TakeFirstReference();
     D3DXMatrixIdentity(&transform_);
   }
@@ -59,7 +59,7 @@ class Sprite : public d3d9::DeviceChild<ID3DXSprite> {
     flags_ = flags;
     SaveState();
     for (int i = 0; i < kSamplerStateCount; ++i)
-      OwnerDevice()->SetSamplerState(0, kSpriteSampler[i].type, kSpriteSampler[i].value);
+      ParentDevice()->SetSamplerState(0, kSpriteSampler[i].type, kSpriteSampler[i].value);
     begun_ = true;
     return D3D_OK;
   }
@@ -70,7 +70,7 @@ class Sprite : public d3d9::DeviceChild<ID3DXSprite> {
     if (!begun_ || !texture || FAILED(texture->GetLevelDesc(0, &desc))) return D3DERR_INVALIDCALL;
     if (texture != texture_) {
       DrawBatch();
-      if (FAILED(OwnerDevice()->SetTexture(0, texture))) return D3DERR_INVALIDCALL;
+      if (FAILED(ParentDevice()->SetTexture(0, texture))) return D3DERR_INVALIDCALL;
       texture_ = texture;
     }
     if (quads_ == kMaxQuads) DrawBatch();
@@ -129,28 +129,29 @@ class Sprite : public d3d9::DeviceChild<ID3DXSprite> {
   }
 
   void DrawBatch() {
-    OwnerDevice()->DrawScreenQuads(batch_, quads_, (flags_ & D3DXSPRITE_ALPHABLEND) != 0);
+    runtime_->DrawScreenQuads(batch_, quads_, (flags_ & D3DXSPRITE_ALPHABLEND) != 0);
     quads_ = 0;
   }
 
   void SaveState() {
     if (flags_ & D3DXSPRITE_DONOTSAVESTATE) return;
-    OwnerDevice()->GetTexture(0, &savedTexture_);
+    ParentDevice()->GetTexture(0, &savedTexture_);
     for (int i = 0; i < kSamplerStateCount; ++i)
-      OwnerDevice()->GetSamplerState(0, kSpriteSampler[i].type, &savedSampler_[i]);
+      ParentDevice()->GetSamplerState(0, kSpriteSampler[i].type, &savedSampler_[i]);
   }
 
   void RestoreState() {
     texture_ = nullptr;
     quads_ = 0;
     if (flags_ & D3DXSPRITE_DONOTSAVESTATE) return;
-    OwnerDevice()->SetTexture(0, savedTexture_);
+    ParentDevice()->SetTexture(0, savedTexture_);
     if (savedTexture_) savedTexture_->Release();
     savedTexture_ = nullptr;
     for (int i = 0; i < kSamplerStateCount; ++i)
-      OwnerDevice()->SetSamplerState(0, kSpriteSampler[i].type, savedSampler_[i]);
+      ParentDevice()->SetSamplerState(0, kSpriteSampler[i].type, savedSampler_[i]);
   }
 
+  d3d9::IEmberDevice9* runtime_;
   D3DXMATRIX transform_;
   DWORD flags_ = 0;
   bool begun_ = false;
@@ -169,10 +170,10 @@ HRESULT WINAPI D3DXCreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite) 
   return ember::OutOfMemoryAsStatus([&]() -> HRESULT {
     if (!device || !sprite) return D3DERR_INVALIDCALL;
     *sprite = nullptr;
-    auto* ours = dynamic_cast<ember::d3d9::Device*>(device);
-    if (!ours) return D3DERR_INVALIDCALL;
-    if (!ours->PrepareScreenQuads()) return E_FAIL;
-    auto* created = new ember::d3dx::Sprite(ours);
+    ember::d3d9::IEmberDevice9* runtime = ember::d3d9::EmberDevice(device);
+    if (!runtime) return D3DERR_INVALIDCALL;
+    if (!runtime->PrepareScreenQuads()) return E_FAIL;
+    auto* created = new ember::d3dx::Sprite(device, runtime);
     *sprite = created;
     return D3D_OK;
   });

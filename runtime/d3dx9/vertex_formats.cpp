@@ -1,6 +1,6 @@
-// D3DX's vertex format helpers, over the runtime's own translation (runtime/d3d9/fvf.h).
-#include "runtime/d3d9/fvf.h"
-#include "runtime/d3d9/vertex_declaration.h"
+// D3DX's vertex format helpers, over the runtime's own translation
+// (runtime/d3d9/d3d9vertextypes.h).
+#include "runtime/d3d9/d3d9.h"
 #include "runtime/d3dx9/d3dx9mesh.h"
 
 UINT WINAPI D3DXGetFVFVertexSize(DWORD fvf) { return ember::d3d9::FvfVertexSize(fvf); }

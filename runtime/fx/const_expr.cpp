@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "runtime/fx/depth_guard.h"
-#include "runtime/fx/parser_internal.h"
+#include "runtime/fx/type_names.h"
 
 namespace ember {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/fx/compiled_pass.h"
 #include "runtime/fx/model.h"
-#include "runtime/fx/pass_compiler.h"
 
 namespace ember {
 

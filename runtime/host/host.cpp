@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "runtime/host/sdl_host.h"
-
 namespace ember::host {
 
 bool Host::PopEvent(Event& event) {
@@ -84,7 +82,7 @@ void Host::ResetInput() {
 
 namespace {
 Host* g_installed = nullptr;
-SdlHost* g_default = nullptr;
+Host* g_default = nullptr;
 bool g_exitHandlerRegistered = false;
 
 void RegisterExitHandler() {
@@ -97,7 +95,7 @@ void RegisterExitHandler() {
 Host& Current() {
   if (g_installed) return *g_installed;
   if (!g_default) {
-    g_default = new SdlHost();
+    g_default = MakeDefaultHost();
     RegisterExitHandler();
   }
   return *g_default;

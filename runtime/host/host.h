@@ -132,5 +132,7 @@ bool HasCurrent();
 void Install(Host* host);
 // Closes the current host: the exit handler calls it whatever way the process ends.
 void ShutdownCurrent();
+// The default host, SDL's, made on first use (sdl_host.cpp).
+Host* MakeDefaultHost();
 
 }  // namespace ember::host

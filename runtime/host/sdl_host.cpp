@@ -419,4 +419,6 @@ void SdlHost::Shutdown() {
   videoStarted_ = false;
 }
 
+Host* MakeDefaultHost() { return new SdlHost(); }
+
 }  // namespace ember::host

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "runtime/d3d9/gl_state_cache.h"
+#include <functional>
+
+#include "runtime/d3d9/gl_backend.h"
 #include "tests/support/device_test.h"
 
 namespace {
@@ -158,19 +160,76 @@ TEST_F(DeviceTest, CreationRefusesBadParameters) {
   EXPECT_EQ(Direct3DCreate9(31), nullptr);
 }
 
-TEST_F(DeviceTest, GLStateCacheRepeatedSettersMakeNoGLCall) {
-  ember::d3d9::GLStateCache cache;
-  cache.Blend(true);
-  cache.BlendFunc(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
-  unsigned long calls = cache.CallCount();
-  cache.Blend(true);
-  cache.BlendFunc(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
-  EXPECT_EQ(cache.CallCount(), calls);
-  cache.Blend(false);
-  EXPECT_EQ(cache.CallCount(), calls + 1);
-  cache.Reset();
-  cache.Blend(false);
-  EXPECT_EQ(cache.CallCount(), 1u);
+// D3DX reaches the runtime's own side of the device by QueryInterface, as COM hands out any
+// interface: the same object, one more reference on it, and nothing for an unknown IID.
+TEST_F(DeviceTest, TheRuntimeInterfaceComesByQueryInterfaceWithAReference) {
+  const ULONG before = device_->AddRef() - 1;
+  device_->Release();
+  void* runtime = nullptr;
+  ASSERT_EQ(device_->QueryInterface(IID_IEmberDevice9, &runtime), S_OK);
+  EXPECT_EQ(runtime, static_cast<ember::d3d9::IEmberDevice9*>(&Internal()));
+  EXPECT_EQ(static_cast<ember::d3d9::IEmberDevice9*>(runtime)->Release(), before);
+  EXPECT_EQ(ember::d3d9::EmberDevice(device_), runtime);
+  EXPECT_EQ(device_->AddRef(), before + 1);  // EmberDevice keeps no reference
+  device_->Release();
+  const IID unknown = {0x0badf00d, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+  runtime = device_;
+  EXPECT_EQ(device_->QueryInterface(unknown, &runtime), E_NOINTERFACE);
+  EXPECT_EQ(runtime, nullptr);
+}
+
+// Every binding and setting of the GL backend calls GL for a new value and never for a
+// repeat; Reset forgets them all, so each calls GL again.
+TEST_F(DeviceTest, GLBackendSettersCompareFirstAndResetForgetsEveryOne) {
+  ember::d3d9::GLBackend& gl = Internal().GL();
+  const GLuint back = Internal().BackBufferTarget().framebuffer;
+  const GLuint front = Internal().FrontBufferTarget().framebuffer;
+  const std::function<void()> setters[] = {
+      [&] { gl.BindFramebuffer(0); },
+      [&] { gl.BindReadFramebuffer(back); },
+      [&] { gl.BindDrawFramebuffer(front); },
+      [&] { gl.Viewport(1, 2, 30, 40); },
+      [&] { gl.DepthRange(0.25f, 0.75f); },
+      [&] { gl.Scissor(true, 1, 2, 3, 4); },
+      [&] { gl.ColorMask(0x7); },
+      [&] { gl.DepthMask(false); },
+      [&] { gl.StencilMask(0x0F); },
+      [&] { gl.StencilTest(false); },
+      [&] { gl.ClearColor(0.5f, 0.25f, 0.125f, 1.0f); },
+      [&] { gl.ClearDepth(0.5f); },
+      [&] { gl.ClearStencil(3); },
+      [&] { gl.Blend(true); },
+      [&] { gl.BlendFunc(GL_ONE, GL_ONE, GL_ZERO, GL_ONE); },
+      [&] { gl.BlendEquation(GL_FUNC_SUBTRACT, GL_FUNC_ADD); },
+      [&] { gl.BlendColor(0.5f, 0.5f, 0.5f, 0.5f); },
+      [&] { gl.DepthTest(true); },
+      [&] { gl.DepthFunc(GL_GREATER); },
+      [&] { gl.Cull(GL_FRONT); },
+      [&] { gl.PackRowLength(4); },
+      [&] { gl.UnpackRowLength(4); },
+      [&] { gl.UnpackImageHeight(4); },
+      [&] { gl.UseProgram(0); },
+      [&] { gl.BindVertexArray(0); },
+      [&] { gl.BindBuffer(GL_ARRAY_BUFFER, 0); },
+      [&] { gl.BindUniformBuffer(1, 0); },
+      [&] { gl.BindTexture(3, GL_TEXTURE_2D, 0); },
+      [&] { gl.BindSampler(3, 0); },
+      [&] { gl.BindForWork(GL_TEXTURE_3D, 0); },
+  };
+  gl.Reset();
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(setters); ++i) {
+      const unsigned long before = gl.CallCount();
+      setters[i]();
+      EXPECT_GT(gl.CallCount(), before) << "setter " << i << ", round " << round;
+      const unsigned long after = gl.CallCount();
+      setters[i]();
+      EXPECT_EQ(gl.CallCount(), after) << "setter " << i << ", round " << round;
+    }
+    gl.Reset();
+  }
+  // The device's own draws set their state again.
+  Internal().States().MarkAllDirty();
 }
 
 }  // namespace

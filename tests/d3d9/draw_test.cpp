@@ -290,9 +290,9 @@ TEST_F(DrawRefusalTest, DrawsNeedAProgramADeclarationAndStreams) {
   Bind(vertices);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
   // No fixed-function pipeline: without a program nothing draws.
-  Internal().UseProgram(0, 0);
+  Internal().SetProgram(nullptr, 0);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
-  Internal().UseProgram(program_, 0);
+  Internal().SetProgram(program_, 0);
   // The declaration's stream must have a buffer.
   ASSERT_EQ(device_->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);

@@ -24,8 +24,9 @@ const D3DVERTEXELEMENT9 kColoredElements[] = {
 // Passes the position through with the fix-ups gl_conventions.h asks of vertex shaders
 // (negated y, z as 2z - w) and paints the vertex colour. The inputs are bound to the
 // locations of POSITION0 (0) and COLOR0 (12) before linking.
-inline GLuint MakeColorProgram() {
-  const char* vertexSource = R"(#version 330 core
+inline ember::d3d9::IEmberProgram* MakeColorProgram(ember::d3d9::IEmberDevice9& device) {
+  ember::FxCompiledPass pass;
+  pass.vertexGlsl = R"(#version 330 core
 in vec3 position;
 in vec4 color;
 out vec4 tint;
@@ -34,28 +35,16 @@ void main() {
   tint = color;
 }
 )";
-  const char* fragmentSource = R"(#version 330 core
+  pass.fragmentGlsl = R"(#version 330 core
 in vec4 tint;
 out vec4 fragColor;
 void main() { fragColor = tint; }
 )";
-  GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-  glShaderSource(vertex, 1, &vertexSource, nullptr);
-  glCompileShader(vertex);
-  GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-  glShaderSource(fragment, 1, &fragmentSource, nullptr);
-  glCompileShader(fragment);
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glBindAttribLocation(program, 0, "position");
-  glBindAttribLocation(program, 12, "color");
-  glLinkProgram(program);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  EXPECT_EQ(linked, GL_TRUE);
+  pass.vertexInputs = {{"position", "POSITION", D3DDECLUSAGE_POSITION, 0},
+                       {"color", "COLOR", D3DDECLUSAGE_COLOR, 0}};
+  std::string error;
+  ember::d3d9::IEmberProgram* program = device.CreateProgram(pass, error);
+  EXPECT_NE(program, nullptr) << error;
   return program;
 }
 
@@ -63,15 +52,15 @@ class DrawTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    program_ = MakeColorProgram();
-    Internal().UseProgram(program_, 0);
+    program_ = MakeColorProgram(Internal());
+    Internal().SetProgram(program_, 0);
     ASSERT_EQ(device_->CreateVertexDeclaration(kColoredElements, &declaration_), D3D_OK);
   }
 
   void TearDown() override {
-    Internal().UseProgram(0, 0);
+    Internal().SetProgram(nullptr, 0);
     if (declaration_) declaration_->Release();
-    glDeleteProgram(program_);
+    if (program_) program_->Release();
     DeviceTest::TearDown();
   }
 
@@ -113,7 +102,7 @@ class DrawTest : public DeviceTest {
   static int PixelX(float x, int width) { return int((x + 1.0f) * 0.5f * float(width)); }
   static int PixelY(float y, int height) { return int((1.0f - y) * 0.5f * float(height)); }
 
-  GLuint program_ = 0;
+  ember::d3d9::IEmberProgram* program_ = nullptr;
   IDirect3DVertexDeclaration9* declaration_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // device's stages hold textures.
 #include <cstring>
 
-#include "runtime/d3d9/gl_context.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "tests/support/device_test.h"
 
 namespace ember::test {
@@ -36,7 +36,7 @@ TEST_F(TextureTest, S3tcTexturesHoldRowsOfBlocks) {
   IDirect3DTexture9* texture = nullptr;
   const HRESULT created =
       device_->CreateTexture(10, 6, 0, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &texture, nullptr);
-  if (!d3d9::GLHasExtension("GL_EXT_texture_compression_s3tc")) {
+  if (!d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc")) {
     EXPECT_EQ(created, D3DERR_INVALIDCALL);  // a driver without S3TC: the loaders decode
     return;
   }

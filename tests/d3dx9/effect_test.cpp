@@ -834,19 +834,20 @@ TEST_F(EffectTest, EffectsHoldTheirDeviceUntilReleased) {
   UINT passes = 0;
   ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
   ASSERT_EQ(effect->BeginPass(0), D3D_OK);
-  const GLuint program = Internal(effect).CurrentPass()->program.Program();
-  EXPECT_NE(program, 0u);
-  EXPECT_EQ(Internal().Program(), program);
-  EXPECT_EQ(Internal().ProgramSamplers(), 3u);  // noiseSampler and flameSampler
+  const ember::d3d9::IEmberProgram* program = Internal(effect).CurrentPass()->program.Get();
+  EXPECT_NE(program, nullptr);
+  unsigned samplers = 0;
+  EXPECT_EQ(Internal().GetProgram(&samplers), program);
+  EXPECT_EQ(samplers, 3u);  // noiseSampler and flameSampler
   ASSERT_EQ(effect->EndPass(), D3D_OK);
-  EXPECT_EQ(Internal().Program(), program);
+  EXPECT_EQ(Internal().GetProgram(nullptr), program);
   ASSERT_EQ(effect->End(), D3D_OK);
-  EXPECT_EQ(Internal().Program(), 0u);
-  EXPECT_EQ(Internal().ProgramSamplers(), 0u);
+  EXPECT_EQ(Internal().GetProgram(&samplers), nullptr);
+  EXPECT_EQ(samplers, 0u);
   ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
   ASSERT_EQ(effect->BeginPass(0), D3D_OK);
   EXPECT_EQ(effect->Release(), 0u);  // released mid-pass
-  EXPECT_EQ(Internal().Program(), 0u);
+  EXPECT_EQ(Internal().GetProgram(nullptr), nullptr);
   EXPECT_EQ(device_->AddRef(), 2u);
   device_->Release();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/d3d9/shader_program.h"
 #include "runtime/d3d9/texture_object.h"
 #include "runtime/d3dx9/d3dx9effect.h"
 #include "runtime/d3dx9/effect.h"
@@ -88,9 +89,9 @@ class EffectTest : public DeviceTest {
     const d3dx::EffectPass* pass = Internal(effect).CurrentPass();
     ASSERT_NE(pass, nullptr);
     d3d9::Device& device = Internal();
-    d3d9::GLStateCache& gl = device.GL();
+    d3d9::GLBackend& gl = device.GL();
     device.BindBackBuffer();
-    gl.UseProgram(pass->program.Program());
+    gl.UseProgram(static_cast<d3d9::ShaderProgram*>(pass->program.Get())->Name());
     device.ApplyTextures(pass->stageMask);
     gl.Blend(false);
     gl.ColorMask(0xF);
@@ -99,20 +100,14 @@ class EffectTest : public DeviceTest {
     gl.DepthTest(depthTest);
     gl.DepthFunc(GL_LESS);
     gl.DepthMask(false);
-    GLuint vao = 0, buffer = 0;
-    glGenVertexArrays(1, &vao);
-    gl.BindVertexArray(vao);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(xyz.size() * sizeof(float)), xyz.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);  // POSITION's location
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(xyz.size() / 3));
-    gl.BindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDeleteBuffers(1, &buffer);
-    glDeleteVertexArrays(1, &vao);
+    GLuint buffer = gl.CreateBuffer(xyz.size() * sizeof(float), xyz.data(), false);
+    // POSITION's location.
+    const d3d9::GLVertexAttribute position{0, buffer, 3, GL_FLOAT, false, 3 * sizeof(float),
+                                           0, false};
+    GLuint vao = gl.CreateVertexArray(&position, 1, 0);
+    gl.DrawArrays(GL_TRIANGLES, 0, int(xyz.size() / 3));
+    gl.DeleteVertexArray(vao);
+    gl.DeleteBuffer(buffer);
     // The device's own draws must set their state again.
     device.States().MarkAllDirty();
   }

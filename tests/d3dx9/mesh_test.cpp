@@ -285,7 +285,7 @@ TEST_F(MeshTest, DrawSubsetDrawsOnlyTheFacesOfItsAttribute) {
   vertices->Release();
 
   // No program, no draw.
-  Internal().UseProgram(0, 0);
+  Internal().SetProgram(nullptr, 0);
   EXPECT_EQ(mesh->DrawSubset(0), D3DERR_INVALIDCALL);
   EXPECT_EQ(mesh->Release(), 0u);
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/d3d9/gl_context.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/texture_object.h"
 #include "runtime/d3dx9/d3dx9tex.h"
 #include "tests/image/image_test_util.h"
@@ -167,9 +167,8 @@ std::vector<uint8_t> DriverLevel(d3d9::Device& device, IDirect3DTexture9* textur
   std::vector<uint8_t> texels(size_t(desc.Width) * desc.Height * 4);
   auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture);
   if (!binding) return {};
-  device.Textures().Units().BindForWork(GL_TEXTURE_2D, binding->Core().Name());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+  device.GL().ReadTexture(binding->Core().Name(), int(level), GL_BGRA, GL_UNSIGNED_BYTE,
+                          texels.data());
   return texels;
 }
 
@@ -201,7 +200,7 @@ TEST_F(TextureFileTest, DxtFilesGoUpAsTheirOwnBlocksWhereTheDriverTakesThem) {
   texture->GetLevelDesc(0, &desc);
   // With S3TC the texture is the file's blocks, levels and all; without, the decoded picture
   // and a chain halved from it, all red.
-  const bool s3tc = d3d9::GLHasExtension("GL_EXT_texture_compression_s3tc");
+  const bool s3tc = d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc");
   EXPECT_EQ(desc.Format, s3tc ? D3DFMT_DXT1 : D3DFMT_A8R8G8B8);
   for (UINT level = 0; level < 4; ++level) {
     const std::vector<uint8_t> texels = DriverLevel(Internal(), texture, level);

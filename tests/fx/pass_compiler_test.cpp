@@ -201,11 +201,11 @@ TEST_F(FxCompilerFlame, VertexInputsCarryTheirDeclarationUsages) {
     uint32_t usage;
   };
   const Expected expected[] = {
-      {"ember_attr_POSITION0", "POSITION", d3d::DECLUSAGE_POSITION},
-      {"ember_attr_NORMAL0", "NORMAL", d3d::DECLUSAGE_NORMAL},
-      {"ember_attr_TEXCOORD0", "TEXCOORD0", d3d::DECLUSAGE_TEXCOORD},
-      {"ember_attr_TANGENT0", "TANGENT", d3d::DECLUSAGE_TANGENT},
-      {"ember_attr_BINORMAL0", "BINORMAL", d3d::DECLUSAGE_BINORMAL},
+      {"ember_attr_POSITION0", "POSITION", D3DDECLUSAGE_POSITION},
+      {"ember_attr_NORMAL0", "NORMAL", D3DDECLUSAGE_NORMAL},
+      {"ember_attr_TEXCOORD0", "TEXCOORD0", D3DDECLUSAGE_TEXCOORD},
+      {"ember_attr_TANGENT0", "TANGENT", D3DDECLUSAGE_TANGENT},
+      {"ember_attr_BINORMAL0", "BINORMAL", D3DDECLUSAGE_BINORMAL},
   };
   ASSERT_EQ(pass_->vertexInputs.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {

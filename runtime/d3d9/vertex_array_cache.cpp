@@ -1,9 +1,9 @@
-#include "runtime/d3d9/vertex_arrays.h"
+#include "runtime/d3d9/vertex_array_cache.h"
 
 #include <cstring>
 
 #include "runtime/d3d9/buffer.h"
-#include "runtime/d3d9/gl_state_cache.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/vertex_declaration.h"
 #include "runtime/d3d9/vertex_input_locations.h"
 
@@ -79,7 +79,7 @@ bool VertexArrayCache::Uses(const Key& key, uint32_t serial) {
   return false;
 }
 
-void VertexArrayCache::Bind(GLStateCache& gl, const VertexDeclaration& declaration,
+void VertexArrayCache::Bind(GLBackend& gl, const VertexDeclaration& declaration,
                             const StreamSource* streams, const IndexBuffer* indices) {
   const Key key = MakeKey(declaration, streams, indices);
   for (Entry& entry : entries_) {
@@ -100,14 +100,15 @@ void VertexArrayCache::Bind(GLStateCache& gl, const VertexDeclaration& declarati
     Delete(gl, *slot);
   }
   slot->key = key;
-  glGenVertexArrays(1, &slot->vao);
+  slot->vao = Build(gl, declaration, streams, indices);
   gl.BindVertexArray(slot->vao);
-  Build(declaration, streams, indices);
   ++builds_;
 }
 
-void VertexArrayCache::Build(const VertexDeclaration& declaration, const StreamSource* streams,
-                             const IndexBuffer* indices) {
+GLuint VertexArrayCache::Build(GLBackend& gl, const VertexDeclaration& declaration,
+                               const StreamSource* streams, const IndexBuffer* indices) {
+  GLVertexAttribute attributes[MAXD3DDECLLENGTH];
+  int count = 0;
   for (UINT i = 0; i < declaration.ElementCount(); ++i) {
     const D3DVERTEXELEMENT9& element = declaration.Element(i);
     // Usages no shader input is bound to (fog, depth, a third colour...) are not fed.
@@ -115,33 +116,32 @@ void VertexArrayCache::Build(const VertexDeclaration& declaration, const StreamS
     if (location < 0) continue;
     const StreamSource& stream = streams[element.Stream];
     const AttributeFormat format = FormatOf(element.Type);
-    glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->GLName());
-    glVertexAttribPointer(GLuint(location), format.size, format.type, format.normalized,
-                          GLsizei(stream.stride),
-                          reinterpret_cast<const void*>(uintptr_t(stream.offset) + element.Offset));
     // Direct3D reads the same vertex for every index of a stream of stride 0, where GL would
     // take 0 as "tightly packed". An attribute that advances per instance does what Direct3D
     // does in a draw of one instance.
-    glVertexAttribDivisor(GLuint(location), stream.stride == 0 ? 1 : 0);
-    glEnableVertexAttribArray(GLuint(location));
+    attributes[count++] = GLVertexAttribute{GLuint(location),
+                                            stream.buffer->GLName(),
+                                            format.size,
+                                            format.type,
+                                            format.normalized == GL_TRUE,
+                                            GLsizei(stream.stride),
+                                            size_t(stream.offset) + element.Offset,
+                                            stream.stride == 0};
   }
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices ? indices->GLName() : 0);
+  return gl.CreateVertexArray(attributes, count, indices ? indices->GLName() : 0);
 }
 
-void VertexArrayCache::Delete(GLStateCache& gl, Entry& entry) {
+void VertexArrayCache::Delete(GLBackend& gl, Entry& entry) {
   if (!entry.vao) return;
-  // Unbound first, so that GL cannot hand the name out again while the cache thinks it bound.
-  gl.BindVertexArray(0);
-  glDeleteVertexArrays(1, &entry.vao);
-  entry.vao = 0;
+  gl.DeleteVertexArray(entry.vao);
 }
 
-void VertexArrayCache::Forget(GLStateCache& gl, uint32_t serial) {
+void VertexArrayCache::Forget(GLBackend& gl, uint32_t serial) {
   for (Entry& entry : entries_)
     if (entry.vao && Uses(entry.key, serial)) Delete(gl, entry);
 }
 
-void VertexArrayCache::Destroy(GLStateCache& gl) {
+void VertexArrayCache::Destroy(GLBackend& gl) {
   for (Entry& entry : entries_) Delete(gl, entry);
 }
 

@@ -16,13 +16,13 @@ enum StateGroup : unsigned {
   kGroupOther = 1u << 5,
 };
 
-class DeviceStates {
+class StateMirror {
  public:
   static constexpr DWORD kRenderStateCount = 256;
   static constexpr DWORD kSamplerCount = 20;  // 16 pixel samplers, the displacement map, 3 vertex
   static constexpr DWORD kSamplerStateCount = 14;
 
-  explicit DeviceStates(bool autoDepthStencil = true);
+  explicit StateMirror(bool autoDepthStencil = true);
 
   static bool ValidRenderState(DWORD state) { return state > 0 && state < kRenderStateCount; }
   // Maps Direct3D's sampler numbers (0-15, D3DDMAPSAMPLER, D3DVERTEXTEXTURESAMPLER0-3) to a

@@ -1,6 +1,6 @@
-#include "runtime/d3d9/texture_format.h"
+#include "runtime/d3d9/gl_texture_format.h"
 
-#include "runtime/d3d9/gl_context.h"
+#include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_conventions.h"
 
 namespace ember::d3d9 {
@@ -30,7 +30,7 @@ const GLTextureFormat kBc2 = {kDxt3, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}
 const GLTextureFormat kBc3 = {kDxt5, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 0, 16};
 
 const GLTextureFormat* Compressed(const GLTextureFormat& format) {
-  return GLHasExtension("GL_EXT_texture_compression_s3tc") ? &format : nullptr;
+  return GLBackend::HasExtension("GL_EXT_texture_compression_s3tc") ? &format : nullptr;
 }
 
 }  // namespace

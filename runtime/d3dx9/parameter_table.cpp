@@ -1,4 +1,4 @@
-#include "runtime/d3dx9/effect_parameters.h"
+#include "runtime/d3dx9/parameter_table.h"
 
 #include <cstring>
 

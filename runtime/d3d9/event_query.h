@@ -2,12 +2,12 @@
 // GetData answers TRUE once the device has finished everything issued before it.
 #pragma once
 
-#include "runtime/d3d9/device_child.h"
 #include "runtime/d3d9/gl.h"
+#include "runtime/d3d9/resource.h"
 
 namespace ember::d3d9 {
 
-class EventQuery : public DeviceChild<IDirect3DQuery9> {
+class EventQuery : public Resource<IDirect3DQuery9> {
  public:
   // With the caller's first reference.
   static EventQuery* Create(Device* device);
@@ -18,7 +18,7 @@ class EventQuery : public DeviceChild<IDirect3DQuery9> {
   HRESULT GetData(void* data, DWORD size, DWORD getDataFlags) override;
 
  private:
-  explicit EventQuery(Device* device) : DeviceChild(device) {}
+  explicit EventQuery(Device* device) : Resource(device) {}
   ~EventQuery() override;
 
   GLsync fence_ = nullptr;

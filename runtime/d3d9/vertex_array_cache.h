@@ -7,16 +7,13 @@
 
 #include "runtime/d3d9/d3d9.h"
 #include "runtime/d3d9/gl.h"
+#include "runtime/d3d9/vertex_declaration.h"
 
 namespace ember::d3d9 {
 
-class GLStateCache;
+class GLBackend;
 class IndexBuffer;
 class VertexBuffer;
-class VertexDeclaration;
-
-// Direct3D 9's vertex streams, as the device's caps report them.
-constexpr UINT kStreamCount = 16;
 
 struct StreamSource {
   VertexBuffer* buffer = nullptr;
@@ -29,11 +26,11 @@ class VertexArrayCache {
   static constexpr int kEntries = 16;
 
   // Binds the vertex array for these inputs, building it when the cache has none.
-  void Bind(GLStateCache& gl, const VertexDeclaration& declaration, const StreamSource* streams,
+  void Bind(GLBackend& gl, const VertexDeclaration& declaration, const StreamSource* streams,
             const IndexBuffer* indices);
   // Deletes the vertex arrays built over the object with this serial, which is going away.
-  void Forget(GLStateCache& gl, uint32_t serial);
-  void Destroy(GLStateCache& gl);
+  void Forget(GLBackend& gl, uint32_t serial);
+  void Destroy(GLBackend& gl);
 
   // How many vertex arrays have been built: tests check that repeated draws build none.
   unsigned long Builds() const { return builds_; }
@@ -53,9 +50,9 @@ class VertexArrayCache {
   static Key MakeKey(const VertexDeclaration& declaration, const StreamSource* streams,
                      const IndexBuffer* indices);
   static bool Uses(const Key& key, uint32_t serial);
-  void Delete(GLStateCache& gl, Entry& entry);
-  static void Build(const VertexDeclaration& declaration, const StreamSource* streams,
-                    const IndexBuffer* indices);
+  void Delete(GLBackend& gl, Entry& entry);
+  static GLuint Build(GLBackend& gl, const VertexDeclaration& declaration,
+                      const StreamSource* streams, const IndexBuffer* indices);
 
   Entry entries_[kEntries] = {};
   int next_ = 0;  // the entry a new vertex array replaces when all are taken

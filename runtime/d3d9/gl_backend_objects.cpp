@@ -1,0 +1,186 @@
+// The GL backend's objects: textures, samplers, buffers, vertex arrays, framebuffers and
+// renderbuffers, made and filled through the bindings the backend keeps.
+#include "runtime/d3d9/gl_backend.h"
+
+namespace ember::d3d9 {
+
+GLuint GLBackend::CreateTexture(GLenum target) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  BindForWork(target, texture);
+  return texture;
+}
+
+void GLBackend::DeleteTexture(GLuint& texture) {
+  if (!texture) return;
+  ForgetTexture(texture);
+  glDeleteTextures(1, &texture);
+  texture = 0;
+}
+
+void GLBackend::TextureImage(GLenum target, GLuint texture, int level, GLint internalFormat, int w,
+                             int h, int d, GLenum format, GLenum type, const void* pixels) {
+  BindForWork(target, texture);
+  UnpackAlignment(1);
+  UnpackRowLength(0);
+  UnpackImageHeight(0);
+  if (target == GL_TEXTURE_3D)
+    glTexImage3D(target, level, internalFormat, w, h, d, 0, format, type, pixels);
+  else
+    glTexImage2D(target, level, internalFormat, w, h, 0, format, type, pixels);
+}
+
+void GLBackend::CompressedTextureImage(GLenum target, GLuint texture, int level,
+                                       GLenum internalFormat, int w, int h, size_t bytes,
+                                       const void* blocks) {
+  BindForWork(target, texture);
+  glCompressedTexImage2D(target, level, internalFormat, w, h, 0, GLsizei(bytes), blocks);
+}
+
+void GLBackend::TextureSubImage(GLenum target, GLuint texture, int level, int x, int y, int z,
+                                int w, int h, int d, GLenum format, GLenum type, int rowLength,
+                                int imageHeight, const void* pixels) {
+  BindForWork(target, texture);
+  UnpackAlignment(1);
+  UnpackRowLength(rowLength);
+  UnpackImageHeight(imageHeight);
+  if (target == GL_TEXTURE_3D)
+    glTexSubImage3D(target, level, x, y, z, w, h, d, format, type, pixels);
+  else
+    glTexSubImage2D(target, level, x, y, w, h, format, type, pixels);
+}
+
+void GLBackend::CompressedTextureSubImage(GLenum target, GLuint texture, int level, int w, int h,
+                                          GLenum internalFormat, size_t bytes, const void* blocks) {
+  BindForWork(target, texture);
+  glCompressedTexSubImage2D(target, level, 0, 0, w, h, internalFormat, GLsizei(bytes), blocks);
+}
+
+void GLBackend::TextureLevels(GLenum target, GLuint texture, int maxLevel, const GLint* swizzle) {
+  BindForWork(target, texture);
+  glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, maxLevel);
+  if (swizzle) glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+}
+
+void GLBackend::TextureFilter(GLenum target, GLuint texture, GLint filter) {
+  BindForWork(target, texture);
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+void GLBackend::ReadTexture(GLuint texture, int level, GLenum format, GLenum type, void* pixels) {
+  static_assert(kGLProfile.getTexImage, "ES reads textures through a framebuffer");
+  BindForWork(GL_TEXTURE_2D, texture);
+  PackAlignment(1);
+  PackRowLength(0);
+  glGetTexImage(GL_TEXTURE_2D, level, format, type, pixels);
+}
+
+void GLBackend::CreateSamplers(int count, GLuint* samplers) { glGenSamplers(count, samplers); }
+
+void GLBackend::DeleteSamplers(int count, GLuint* samplers) {
+  for (int i = 0; i < count; ++i)
+    for (GLuint& bound : sampler_)
+      if (bound == samplers[i]) bound = 0;
+  glDeleteSamplers(count, samplers);
+  for (int i = 0; i < count; ++i) samplers[i] = 0;
+}
+
+void GLBackend::SetSamplerParameters(GLuint sampler, const GLSamplerParameters& p) {
+  const GLenum wraps[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
+  for (int i = 0; i < 3; ++i) {
+    const GLint wrap =
+        p.wrap[i] == GL_CLAMP_TO_BORDER && !kGLProfile.borderClamp ? GL_CLAMP_TO_EDGE : p.wrap[i];
+    glSamplerParameteri(sampler, wraps[i], wrap);
+  }
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, p.magFilter);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, p.minFilter);
+  if (kGLProfile.borderClamp) glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, p.borderColor);
+  if (kGLProfile.samplerLodBias) glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, p.lodBias);
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, p.minLod);
+}
+
+GLuint GLBackend::CreateBuffer(size_t bytes, const void* data, bool dynamic) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  // The copy-write target belongs to no vertex array, so uploads never disturb one.
+  BindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+  glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes), data,
+               dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  return buffer;
+}
+
+void GLBackend::BufferSubData(GLuint buffer, size_t offset, size_t bytes, const void* data) {
+  BindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+  glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
+}
+
+void GLBackend::DeleteBuffer(GLuint& buffer) {
+  if (!buffer) return;
+  ForgetBuffer(buffer);
+  glDeleteBuffers(1, &buffer);
+  buffer = 0;
+}
+
+GLuint GLBackend::CreateVertexArray(const GLVertexAttribute* attributes, int count,
+                                    GLuint indexBuffer) {
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  BindVertexArray(vao);
+  for (int i = 0; i < count; ++i) {
+    const GLVertexAttribute& a = attributes[i];
+    BindBuffer(GL_ARRAY_BUFFER, a.buffer);
+    glVertexAttribPointer(a.location, a.size, a.type, a.normalized ? GL_TRUE : GL_FALSE, a.stride,
+                          reinterpret_cast<const void*>(a.offset));
+    glVertexAttribDivisor(a.location, a.perInstance ? 1 : 0);
+    glEnableVertexAttribArray(a.location);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  return vao;
+}
+
+void GLBackend::DeleteVertexArray(GLuint& vao) {
+  if (!vao) return;
+  // GL falls back to no vertex array when the bound one goes; the record follows.
+  if (vao_ == vao) vao_ = 0;
+  glDeleteVertexArrays(1, &vao);
+  vao = 0;
+}
+
+GLuint GLBackend::CreateFramebuffer(GLuint colorTexture, GLuint depthStencil) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  BindFramebuffer(framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+  if (depthStencil)
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depthStencil);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    DeleteFramebuffer(framebuffer);
+  return framebuffer;
+}
+
+void GLBackend::DeleteFramebuffer(GLuint& framebuffer) {
+  if (!framebuffer) return;
+  if (readFramebuffer_ == framebuffer) readFramebuffer_ = 0;
+  if (drawFramebuffer_ == framebuffer) drawFramebuffer_ = 0;
+  glDeleteFramebuffers(1, &framebuffer);
+  framebuffer = 0;
+}
+
+GLuint GLBackend::CreateDepthStencil(int w, int h) {
+  GLuint renderbuffer = 0;
+  glGenRenderbuffers(1, &renderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  return renderbuffer;
+}
+
+void GLBackend::DeleteRenderbuffer(GLuint& renderbuffer) {
+  if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
+  renderbuffer = 0;
+}
+
+}  // namespace ember::d3d9

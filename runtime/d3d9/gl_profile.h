@@ -1,0 +1,32 @@
+// What OpenGL ES 3.0 and WebGL 2 lack against GL 3.3 core, in the one place the backend
+// consults: a browser build flips these and changes the backend and the host only.
+//
+// - glGetTexImage: ES reads textures back only through a framebuffer and glReadPixels
+//   (ReadTexture).
+// - glPolygonMode: ES fills solid only, so D3DRS_FILLMODE's point and wireframe modes need
+//   other primitives there; the device does not apply the fill mode yet.
+// - Border clamping (GL_CLAMP_TO_BORDER, GL_TEXTURE_BORDER_COLOR) is ES 3.2 or an extension:
+//   D3DTADDRESS_BORDER clamps to the edge there, and the border colour is not set.
+// - GL_TEXTURE_LOD_BIAS on samplers: ES has none (the shader's bias argument is the way).
+// - glDrawElementsBaseVertex is ES 3.2: ES 3.0 draws with base vertex 0 only.
+// - BGRA: ES takes pixels in RGBA order (GL_BGRA only through EXT_texture_format_BGRA8888),
+//   and no GL_BGRA vertex attribute size for D3DCOLOR's bytes.
+// - glDepthRange and glClearDepth take floats there (glDepthRangef, glClearDepthf).
+// - KHR_debug: WebGL has no debug callback; errors are polled (gl_errors.h).
+#pragma once
+
+namespace ember::d3d9 {
+
+struct GLProfile {
+  bool getTexImage;
+  bool polygonMode;
+  bool borderClamp;
+  bool samplerLodBias;
+  bool baseVertexDraws;
+  bool bgraPixels;
+};
+
+// The profile this build runs on.
+constexpr GLProfile kGLProfile = {true, true, true, true, true, true};
+
+}  // namespace ember::d3d9

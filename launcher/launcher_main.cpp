@@ -100,6 +100,14 @@ int main(int argc, char** argv) {
                   ".\n\nIt keeps its settings report, its log and the screenshots of a run "
                   "there. Make room or give write access, then start it again.");
   }
+  switch (LockWorkFolder(root, error)) {
+    case FolderLock::Taken:
+      break;
+    case FolderLock::Busy:
+      return Refuse("EMBERLAB is already running.");
+    case FolderLock::Failed:
+      return Refuse("EMBERLAB " + error + ".");
+  }
   const std::string userDirs =
       ReadFile(ConfigHome(std::getenv("XDG_CONFIG_HOME"), home) + "/user-dirs.dirs");
   const std::string pictures = PicturesDir(userDirs, home) + "/EMBERLAB";

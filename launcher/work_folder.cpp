@@ -1,6 +1,7 @@
 #include "launcher/work_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,6 +69,22 @@ bool PrepareWorkFolder(const std::string& root, const std::string& installedData
   if (!TakesNewFiles(run, error)) return false;
   runDir = run.string();
   return true;
+}
+
+FolderLock LockWorkFolder(const std::string& root, std::string& error) {
+  const fs::path path = fs::path(root) / ".lock";
+  // Kept open to the end; close-on-exec, so the program's helpers never hold it.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Fail(error, "cannot open", path, std::strerror(errno));
+    return FolderLock::Failed;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return FolderLock::Taken;
+  const int why = errno;
+  close(fd);
+  if (why == EWOULDBLOCK) return FolderLock::Busy;
+  Fail(error, "cannot lock", path, std::strerror(why));
+  return FolderLock::Failed;
 }
 
 }  // namespace ember::launcher

@@ -16,4 +16,11 @@ constexpr const char* kDataFolders[] = {"Immagini", "Data"};
 bool PrepareWorkFolder(const std::string& root, const std::string& installedData,
                        std::string& runDir, std::string& error);
 
+enum class FolderLock { Taken, Busy, Failed };
+
+// Takes `root` for this run until the process ends. Busy when another launcher has it: two
+// runs in one folder would overwrite each other's files, and one would move screenshots the
+// other is still writing.
+FolderLock LockWorkFolder(const std::string& root, std::string& error);
+
 }  // namespace ember::launcher

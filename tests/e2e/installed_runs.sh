@@ -43,6 +43,13 @@ case "$case_name" in
     answer_windowed
     wait_for_menu
     [ -L "$HOME/.local/state/emberlab/Immagini" ] || fail "no link to the installed pictures"
+    # A second start while it runs is turned away, with a box.
+    "$program" 2>"$work/second.txt" &
+    second=$!
+    answer_box "EMBERLAB" Return
+    wait "$second"
+    [ $? -eq 1 ] || fail "a second start was not turned away"
+    grep -q "EMBERLAB is already running" "$work/second.txt" || fail "the second start said: $(cat "$work/second.txt")"
     enter_demo 12
     focus_program
     xdo keydown s

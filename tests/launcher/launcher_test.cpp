@@ -118,6 +118,15 @@ TEST(WorkFolder, RunsBesideLinksToTheInstalledData) {
   EXPECT_EQ(ReadFile(root / "Data/mine.fx"), "mine");
 }
 
+TEST(WorkFolder, OneRunAtATime) {
+  TempDir temp;
+  std::string error;
+  EXPECT_EQ(LockWorkFolder(temp.path().string(), error), FolderLock::Taken) << error;
+  EXPECT_EQ(LockWorkFolder(temp.path().string(), error), FolderLock::Busy);
+  EXPECT_EQ(LockWorkFolder((temp.path() / "absent").string(), error), FolderLock::Failed);
+  EXPECT_NE(error.find("absent/.lock"), std::string::npos) << error;
+}
+
 TEST(WorkFolder, SaysWhichPathCannotBeMade) {
   TempDir temp;
   const fs::path data = temp.path() / "data";

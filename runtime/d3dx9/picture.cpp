@@ -78,8 +78,8 @@ IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& imag
   if (!runtime) return nullptr;
   // Blocks come as the level holds them: its own pitches.
   for (UINT level = 0; level < levels; ++level)
-    if (FAILED(runtime->WriteTextureLevel(texture.Get(), level, image.blockLevels[level].data(), 0,
-                                          0)))
+    if (FAILED(runtime->WriteTextureLevel(texture.Get(), 0, level, image.blockLevels[level].data(),
+                                          0, 0)))
       return nullptr;
   return texture.Hand();
 }
@@ -93,7 +93,7 @@ bool FillTextureLevels(IDirect3DBaseTexture9* texture, Image& image) {
   const size_t bpp = ImageBytesPerPixel(image.format);
   return ForEachLevel(image, texture->GetLevelCount(), [&](UINT level, const Image& picture) {
     const size_t rowPitch = picture.width * bpp;
-    runtime->WriteTextureLevel(texture, level, picture.pixels.data(), rowPitch,
+    runtime->WriteTextureLevel(texture, 0, level, picture.pixels.data(), rowPitch,
                                rowPitch * picture.height);
   });
 }

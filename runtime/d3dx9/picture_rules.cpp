@@ -1,6 +1,7 @@
 #include "runtime/d3dx9/picture_rules.h"
 
 #include <utility>
+#include <vector>
 
 namespace ember::d3dx {
 
@@ -9,10 +10,12 @@ D3DXIMAGE_INFO PictureInfo(const Image& image) {
   const bool blocks = image.blockFormat != 0;
   return D3DXIMAGE_INFO{image.width,
                         image.height,
-                        image.depth,
+                        image.isCube ? 1 : image.depth,
                         blocks ? UINT(image.blockLevels.size()) : 1,
                         D3DFORMAT(blocks ? image.blockFormat : image.format),
-                        image.isVolume ? D3DRTYPE_VOLUMETEXTURE : D3DRTYPE_TEXTURE,
+                        image.isVolume ? D3DRTYPE_VOLUMETEXTURE
+                        : image.isCube ? D3DRTYPE_CUBETEXTURE
+                                       : D3DRTYPE_TEXTURE,
                         D3DXIMAGE_FILEFORMAT(image.fileFormat)};
 }
 
@@ -45,6 +48,18 @@ const char* KeyAndConvert(Image& image, D3DCOLOR colorKey, D3DFORMAT& format) {
   if (ImageBytesPerPixel(uint32_t(format)) == 0)
     return "no conversion to the requested texture format";
   return ConvertImage(image, uint32_t(format)) ? nullptr : kTooLarge;
+}
+
+bool TakeFace(Image& image, uint32_t face) {
+  if (!image.isCube) return true;
+  const size_t bytes = size_t(image.width) * image.height * ImageBytesPerPixel(image.format);
+  if (face >= image.depth || image.pixels.size() < bytes * image.depth) return false;
+  std::vector<uint8_t> pixels(image.pixels.begin() + face * bytes,
+                              image.pixels.begin() + (face + 1) * bytes);
+  image.pixels = std::move(pixels);
+  image.depth = 1;
+  image.isCube = false;
+  return true;
 }
 
 bool FitPicture(Image& image, UINT width, UINT height, UINT depth) {

@@ -27,6 +27,10 @@ UINT CappedSide(UINT side, DWORD limit);
 // or D3DFMT_FROM_FILE, which `format` then names). Answers what went wrong, or null.
 const char* KeyAndConvert(Image& image, D3DCOLOR colorKey, D3DFORMAT& format);
 
+// One face of a cube map as a picture of its own; a picture that is no cube map is left as it
+// is. False when the face cannot be had.
+bool TakeFace(Image& image, uint32_t face);
+
 // Scales to the size unless it already has it.
 bool FitPicture(Image& image, UINT width, UINT height, UINT depth = 1);
 

@@ -33,6 +33,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR src
       ember::d3dx::ReportFailure(srcFile, "a volume texture file, not a 2D picture");
       return D3DXERR_INVALIDDATA;
     }
+    // A cube map gives its first face.
+    if (!ember::d3dx::TakeFace(image, 0)) return D3DERR_INVALIDCALL;
 
     D3DCAPS9 caps{};
     device->GetDeviceCaps(&caps);

@@ -18,6 +18,10 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(
     HRESULT status =
         ember::d3dx::PreparePicture(srcFile, filter, mipFilter, colorKey, format, image, info);
     if (FAILED(status)) return status;
+    if (image.isCube) {
+      ember::d3dx::ReportFailure(srcFile, "a cube map file, not a volume");
+      return D3DXERR_INVALIDDATA;
+    }
 
     D3DCAPS9 caps{};
     device->GetDeviceCaps(&caps);

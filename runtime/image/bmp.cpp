@@ -319,6 +319,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& out, std::string& error)
   out.depth = 1;
   out.format = hasAlpha ? kFmtA8R8G8B8 : kFmtX8R8G8B8;
   out.isVolume = false;
+  out.isCube = false;
   return true;
 }
 

@@ -36,7 +36,7 @@ constexpr uint32_t kMaxImageDepth = 2048;
 constexpr uint64_t kMaxImageBytes = 512ull << 20;
 constexpr uint64_t kMaxImageFileBytes = 256ull << 20;
 
-// Pixels are tightly packed, top row first, volume slices one after another.
+// Pixels are tightly packed, top row first, volume slices (or cube faces) one after another.
 // 4-byte formats hold B, G, R, A in memory (a little-endian 0xAARRGGBB); X8R8G8B8
 // stores A as 255. L8 and A8 use one byte a pixel, A8L8 two (L then A).
 struct Image {
@@ -44,6 +44,9 @@ struct Image {
   uint32_t format = 0;
   uint32_t fileFormat = 0;
   bool isVolume = false;
+  // A cube map's six faces are its slices (depth 6), in Direct3D's order: +X, -X, +Y, -Y, +Z,
+  // -Z; a face the file leaves out is transparent black.
+  bool isCube = false;
   std::vector<uint8_t> pixels;
   // A 2D DDS of DXT1, DXT3 or DXT5 also keeps the file's own blocks, so that a driver with
   // S3TC can take them as they are: each mip level the file holds, largest first. The

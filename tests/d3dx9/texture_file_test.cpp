@@ -234,6 +234,77 @@ TEST_F(TextureFileTest, DxtFilesGoUpAsTheirOwnBlocksWhereTheDriverTakesThem) {
   EXPECT_EQ(texture->Release(), 0u);
 }
 
+TEST_F(TextureFileTest, CubeMapFilesFillEveryFaceAndBuildEachFacesChain) {
+  // A 2x2 A8R8G8B8 cube of one level: face f's texel i is 0xFF0000 * ... distinct per face.
+  test::DdsSpec spec;
+  spec.width = spec.height = 2;
+  spec.pfFlags = test::kDdpfRgb | test::kDdpfAlphaPixels;
+  spec.a = 0xFF000000u;
+  spec.caps2 = test::kCaps2Cubemap;
+  auto texel = [](UINT face, UINT i) { return 0xFF000000u | (face * 40u) << 16 | (i * 60u) << 8; };
+  std::vector<uint32_t> argb;
+  for (UINT face = 0; face < 6; ++face)
+    for (UINT i = 0; i < 4; ++i) argb.push_back(texel(face, i));
+  spec.data = test::BgraBytes(argb);
+  const std::string path = Write("cube.dds", test::BuildDds(spec));
+
+  IDirect3DCubeTexture9* cube = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device_, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                             D3DX_DEFAULT, 0, &info, nullptr, &cube),
+            D3D_OK);
+  EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
+  EXPECT_EQ(info.Width, 2u);
+  EXPECT_EQ(info.Depth, 1u);
+  ASSERT_EQ(cube->GetLevelCount(), 2u);
+  D3DSURFACE_DESC desc{};
+  cube->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  for (UINT face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, D3DLOCK_READONLY),
+              D3D_OK);
+    for (UINT i = 0; i < 4; ++i) {
+      const auto* row = static_cast<const uint8_t*>(locked.pBits) + (i / 2) * locked.Pitch;
+      EXPECT_EQ(reinterpret_cast<const uint32_t*>(row)[i % 2], texel(face, i)) << face << " " << i;
+    }
+    cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+    // The 1x1 level is the face's average: green (0 + 60 + 120 + 180) / 4.
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 1, &locked, nullptr, D3DLOCK_READONLY),
+              D3D_OK);
+    EXPECT_EQ(*static_cast<const uint32_t*>(locked.pBits),
+              0xFF000000u | (face * 40u) << 16 | 90u << 8);
+    cube->UnlockRect(D3DCUBEMAP_FACES(face), 1);
+  }
+  EXPECT_EQ(cube->Release(), 0u);
+
+  // The short form, and an explicit edge: every face scaled to it.
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileA(device_, path.c_str(), &cube), D3D_OK);
+  EXPECT_EQ(cube->Release(), 0u);
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device_, path.c_str(), 8, 1, 0, D3DFMT_UNKNOWN,
+                                             D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             nullptr, nullptr, &cube),
+            D3D_OK);
+  cube->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Width, 8u);
+  EXPECT_EQ(cube->Release(), 0u);
+
+  // A 2D picture is no cube map; a 2D texture from a cube map file is its first face.
+  EXPECT_EQ(
+      D3DXCreateCubeTextureFromFileA(device_, SolidPng("flat.png", 2, 2, 0x123456).c_str(), &cube),
+      D3DXERR_INVALIDDATA);
+  EXPECT_EQ(cube, nullptr);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(LoadEx(path, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, 0, nullptr, &texture),
+            D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[1], texel(0, 1));
+  texture->UnlockRect(0);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
 TEST_F(TextureFileTest, WindowsPathsAreAccepted) {
   const std::string path = SolidPng("slashes.png", 4, 4, 0x010203);
   std::string windowsPath = path;

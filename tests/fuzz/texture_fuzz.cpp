@@ -1,6 +1,7 @@
 // The D3DX texture loaders' CPU side on arbitrary bytes, with the program's options: the
 // file's format, colour key 0xFF000000, sizes rounded up to powers of two, a full mip chain.
-// Volume files take the volume loader's path, everything else the 2D loader's.
+// Volume files take the volume loader's path, everything else the 2D loader's (a cube map's
+// first face, as the 2D loader takes it).
 #include <string>
 
 #include "runtime/d3dx9/picture_rules.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   D3DFORMAT format = D3DFMT_UNKNOWN;
   if (KeyAndConvert(image, 0xFF000000, format) != nullptr) return 0;
   EMBER_FUZZ_CHECK(format == D3DFORMAT(image.format));
+  EMBER_FUZZ_CHECK(TakeFace(image, 0));
 
   const DWORD limit = image.isVolume ? kMaxVolumeSide : kMaxTextureSide;
   const UINT w = CappedSide(TextureSide(D3DX_DEFAULT, info.Width), limit);

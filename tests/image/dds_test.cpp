@@ -341,7 +341,7 @@ TEST(DdsLayouts, TheDx10HeaderForTheFormatsDirect3D9Has) {
   EXPECT_EQ(Argb(slices, 1, 0, 1), 4u);
 
   EXPECT_EQ(DecodeError(Dx10Spec(28, 3, 0x4, 1, std::vector<uint8_t>(48))),
-            "DDS: cube maps are not supported");
+            "DDS: cube map faces of 2x1 are not square");
   EXPECT_EQ(DecodeError(Dx10Spec(28, 3, 0, 2, std::vector<uint8_t>(16))),
             "DDS: texture arrays are not supported");
   EXPECT_EQ(DecodeError(Dx10Spec(98, 3, 0, 1, std::vector<uint8_t>(16))),
@@ -351,10 +351,58 @@ TEST(DdsLayouts, TheDx10HeaderForTheFormatsDirect3D9Has) {
   EXPECT_EQ(DecodeError(cut), "DDS: file truncated in the DX10 header");
 }
 
+// Each face's chain after the one before, for the faces the header names; a face left out
+// reads as transparent black.
+TEST(DdsCube, FacesTheFileHoldsWithTheirChains) {
+  constexpr uint32_t kPositiveX = 0x400, kNegativeY = 0x2000, kPositiveZ = 0x4000;
+  DdsSpec spec = Luminance8();
+  spec.caps2 = 0x200 | kPositiveX | kNegativeY | kPositiveZ;
+  spec.flags |= test::kDdsdMipCount;
+  spec.mipCount = 2;
+  spec.data.clear();
+  for (uint8_t face : {1, 2, 3})  // 2x2 then 1x1, each face
+    for (uint8_t texel : {0, 1, 2, 3, 9}) spec.data.push_back(uint8_t(face * 50 + texel));
+  const Image cube = MustDecode(spec);
+  EXPECT_TRUE(cube.isCube);
+  EXPECT_FALSE(cube.isVolume);
+  ASSERT_EQ(cube.depth, 6u);
+  EXPECT_EQ(cube.format, kFmtL8);
+  const uint8_t firstTexel[6] = {50, 0, 0, 100, 150, 0};
+  for (uint32_t face = 0; face < 6; ++face) {
+    EXPECT_EQ(cube.pixels[face * 4], firstTexel[face]) << "face " << face;
+    EXPECT_EQ(cube.pixels[face * 4 + 3], firstTexel[face] ? firstTexel[face] + 3 : 0);
+  }
+
+  // A DXT1 cube of all six faces, one colour each, keeps no blocks: it is decoded.
+  const uint16_t colours[6] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0xF81F, 0x07FF};
+  std::vector<uint8_t> blocks;
+  for (uint16_t colour : colours) {
+    test::Put16(blocks, colour);
+    test::Put16(blocks, colour);
+    PutIndices(blocks, {});
+  }
+  DdsSpec dxt = FourCCSpec(4, 4, "DXT1", blocks);
+  dxt.caps2 = kCaps2Cubemap;
+  const Image decoded = MustDecode(dxt);
+  EXPECT_TRUE(decoded.isCube);
+  EXPECT_EQ(decoded.blockFormat, 0u);
+  const uint32_t argb[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                            0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
+  for (uint32_t face = 0; face < 6; ++face)
+    EXPECT_EQ(Argb(decoded, 3, 3, face), argb[face]) << "face " << face;
+
+  // Every face's chain must be there.
+  DdsSpec cut = spec;
+  cut.data.pop_back();
+  EXPECT_EQ(DecodeError(cut), "DDS: file truncated in the pixel data (needs 15 bytes, has 14)");
+}
+
 TEST(DdsMalformed, OtherLayoutsAreRejected) {
   DdsSpec cube = Luminance8();
-  cube.caps2 = kCaps2Cubemap;
-  EXPECT_EQ(DecodeError(cube), "DDS: cube maps are not supported");
+  cube.caps2 = 0x200;
+  EXPECT_EQ(DecodeError(cube), "DDS: cube map holds none of its faces");
+  cube.caps2 = kCaps2Cubemap | kCaps2Volume;
+  EXPECT_EQ(DecodeError(cube), "DDS: a file cannot be both a cube map and a volume");
 
   DdsSpec broken;
   broken.bitCount = 16;

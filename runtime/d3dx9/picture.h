@@ -20,9 +20,11 @@ HRESULT PreparePicture(const char* windowsPath, DWORD filter, DWORD mipFilter, D
 // The mip levels for a request: 0 and D3DX_DEFAULT mean the full chain.
 UINT MipLevelsFor(UINT requested, UINT width, UINT height, UINT depth);
 
-// The file's own S3TC blocks as a new texture, when the driver takes them and the request
-// changes nothing: the file's format or none named, the file's size, no colour key, and the file
-// holds every level asked for. Null otherwise, and the caller decodes.
+// A DXT file as a texture of its own format, when the driver takes it and the request allows:
+// the file's format or none named, and no colour key. The file's levels go as they are where
+// the texture has the file's size; the levels it lacks (or all, at another size) are built as
+// D3DX builds them: decoded, scaled and halved, encoded again. Null otherwise, and the caller
+// decodes.
 IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& image,
                                      D3DFORMAT requested, D3DCOLOR colorKey, UINT width,
                                      UINT height, UINT mipLevels, DWORD usage, D3DPOOL pool);

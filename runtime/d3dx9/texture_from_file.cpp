@@ -1,6 +1,6 @@
 // D3DXCreateTextureFromFileA and its Ex form: a picture file into a new texture, scaled to the
-// texture's size, with a box-filtered mip chain; or a DXT file's own blocks, where the driver
-// takes them and nothing needs changing.
+// texture's size, with a box-filtered mip chain; a DXT file keeps its format where the driver
+// takes it and the request allows.
 #include "runtime/com/out_of_memory.h"
 #include "runtime/com/owned.h"
 #include "runtime/d3dx9/picture.h"

@@ -58,6 +58,10 @@ struct Image {
 // Bytes of the S3TC blocks covering a width x height picture; 0 for a format that has none.
 uint64_t BlockBytes(uint32_t blockFormat, uint32_t width, uint32_t height);
 
+// Encodes an A8R8G8B8 picture as the blocks of kFmtDxt1, kFmtDxt3 or kFmtDxt5, rows of blocks
+// top first; false for any other format or picture.
+bool EncodeImageBlocks(const Image& picture, uint32_t blockFormat, std::vector<uint8_t>& blocks);
+
 // Bytes a pixel for the formats above; 0 for any other format.
 uint32_t ImageBytesPerPixel(uint32_t format);
 

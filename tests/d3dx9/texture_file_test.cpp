@@ -1,6 +1,8 @@
 // D3DXCreateTextureFromFileA and ...ExA: D3DX's size, level, format and colour key rules, and
 // files that cannot be used.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/d3d9/gl_backend.h"
@@ -227,11 +229,79 @@ TEST_F(TextureFileTest, DxtFilesGoUpAsTheirOwnBlocksWhereTheDriverTakesThem) {
   texture->GetLevelDesc(0, &desc);
   EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(texture->Release(), 0u);
+  // Another size keeps the file's format, its blocks encoded again from the scaled picture.
   ASSERT_EQ(LoadEx(path, 16, 16, 1, D3DFMT_UNKNOWN, 0, nullptr, &texture), D3D_OK);
   texture->GetLevelDesc(0, &desc);
-  EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(desc.Format, s3tc ? D3DFMT_DXT1 : D3DFMT_A8R8G8B8);
   EXPECT_EQ(desc.Width, 16u);
+  const std::vector<uint8_t> scaled = DriverLevel(Internal(), texture, 0);
+  ASSERT_EQ(scaled.size(), 16u * 16u * 4u);
+  uint32_t corner = 0;
+  std::memcpy(&corner, scaled.data(), 4);
+  EXPECT_EQ(corner, argb[0]);
   EXPECT_EQ(texture->Release(), 0u);
+}
+
+// A single-level DXT1 or DXT5 file keeps its format, and D3DX's chain below it is built:
+// decoded, halved, encoded. Each built level, decoded, lies near the halved picture.
+TEST_F(TextureFileTest, ShortDxtFilesKeepTheirFormatWithTheMissingLevelsBuilt) {
+  if (!d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc"))
+    GTEST_SKIP() << "the driver takes no S3TC";
+  // 8x8: four blocks of greys 0, 85, 170 and 255 (colours on one line, as one block of the
+  // 4x4 level holds them), and in DXT5 alphas 255, 170, 85 and 0.
+  const uint16_t greys[4] = {0x0000, 0x52AA, 0xAD55, 0xFFFF};
+  const uint8_t alphas[4] = {255, 170, 85, 0};
+  for (const char* code : {"DXT1", "DXT5"}) {
+    SCOPED_TRACE(code);
+    const bool dxt5 = code[3] == '5';
+    std::vector<uint8_t> data;
+    for (int block = 0; block < 4; ++block) {
+      if (dxt5) {
+        data.push_back(alphas[block]);
+        data.push_back(alphas[block]);
+        for (int i = 0; i < 6; ++i) data.push_back(0);
+      }
+      test::Put16(data, greys[block]);
+      test::Put16(data, greys[block]);
+      test::Put32(data, 0);
+    }
+    const std::string path =
+        Write(std::string(code) + ".dds", test::BuildDds(test::FourCCSpec(8, 8, code, data)));
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);
+    EXPECT_EQ(texture->Release(), 0u);
+    ASSERT_EQ(
+        LoadEx(path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, 0, &info, &texture),
+        D3D_OK);
+    EXPECT_EQ(info.MipLevels, 1u);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    for (UINT level = 0; level < 4; ++level) {
+      D3DSURFACE_DESC desc{};
+      texture->GetLevelDesc(level, &desc);
+      EXPECT_EQ(desc.Format, dxt5 ? D3DFMT_DXT5 : D3DFMT_DXT1) << "level " << level;
+    }
+    // The halved pictures, from the file's own decoded level.
+    Image picture;
+    std::string error;
+    ASSERT_TRUE(LoadImageFile(path.c_str(), picture, error)) << error;
+    for (UINT level = 0; level < 4; ++level) {
+      if (level > 0) {
+        Image smaller;
+        ASSERT_TRUE(HalveImage(picture, smaller));
+        picture = std::move(smaller);
+      }
+      const std::vector<uint8_t> texels = DriverLevel(Internal(), texture, level);
+      ASSERT_EQ(texels.size(), picture.pixels.size());
+      int worst = 0;
+      for (size_t i = 0; i < texels.size(); ++i)
+        worst = std::max(worst, std::abs(int(texels[i]) - int(picture.pixels[i])));
+      // 5:6:5 endpoints and the blocks' palettes: a few steps a channel.
+      EXPECT_LE(worst, 8) << "level " << level;
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+  }
 }
 
 TEST_F(TextureFileTest, CubeMapFilesFillEveryFaceAndBuildEachFacesChain) {

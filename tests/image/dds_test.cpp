@@ -397,6 +397,56 @@ TEST(DdsCube, FacesTheFileHoldsWithTheirChains) {
   EXPECT_EQ(DecodeError(cut), "DDS: file truncated in the pixel data (needs 15 bytes, has 14)");
 }
 
+// Pictures encoded as blocks and decoded back: colours on a line in each block and the alphas
+// each format can hold come back within a few steps; DXT1 keeps which pixels are transparent.
+TEST(DxtEncode, BlocksDecodeBackNearThePicture) {
+  // 6x5, so the right and bottom blocks hang over the edge: a gentle ramp along x (DXT1 has
+  // three colours where a block holds transparent pixels), and down y alphas of 0, 255 and two
+  // between them (rows 1 and 2 transparent for DXT1).
+  Image picture;
+  picture.width = 6;
+  picture.height = 5;
+  picture.format = kFmtA8R8G8B8;
+  const uint8_t alphas[5] = {255, 0, 96, 200, 255};
+  for (uint32_t y = 0; y < 5; ++y)
+    for (uint32_t x = 0; x < 6; ++x) {
+      const uint8_t grey = uint8_t(30 + 12 * x);
+      for (uint8_t channel : {grey, uint8_t(grey / 2 + 10), grey, alphas[y]})
+        picture.pixels.push_back(channel);
+    }
+  struct Case {
+    const char* code;
+    uint32_t format;
+    int alphaTolerance;  // -1: DXT1's one bit
+  };
+  for (const Case& c :
+       {Case{"DXT1", kFmtDxt1, -1}, Case{"DXT3", kFmtDxt3, 8}, Case{"DXT5", kFmtDxt5, 0}}) {
+    SCOPED_TRACE(c.code);
+    std::vector<uint8_t> blocks;
+    ASSERT_TRUE(EncodeImageBlocks(picture, c.format, blocks));
+    EXPECT_EQ(blocks.size(), BlockBytes(c.format, 6, 5));
+    const Image decoded = MustDecode(FourCCSpec(6, 5, c.code, blocks));
+    ASSERT_EQ(decoded.pixels.size(), picture.pixels.size());
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+      const int got = decoded.pixels[i], want = picture.pixels[i];
+      if (i % 4 != 3) {
+        // DXT1 gives transparent pixels black.
+        if (c.alphaTolerance < 0 && picture.pixels[i - i % 4 + 3] < 128) continue;
+        EXPECT_NEAR(got, want, 8) << "byte " << i;
+      } else if (c.alphaTolerance < 0) {
+        EXPECT_EQ(got, want < 128 ? 0 : 255) << "byte " << i;
+      } else {
+        EXPECT_NEAR(got, want, c.alphaTolerance) << "byte " << i;
+      }
+    }
+  }
+  // Only A8R8G8B8 pictures, and only the three formats.
+  std::vector<uint8_t> blocks;
+  EXPECT_FALSE(EncodeImageBlocks(picture, kFmtA8R8G8B8, blocks));
+  picture.format = kFmtX8R8G8B8;
+  EXPECT_FALSE(EncodeImageBlocks(picture, kFmtDxt1, blocks));
+}
+
 TEST(DdsMalformed, OtherLayoutsAreRejected) {
   DdsSpec cube = Luminance8();
   cube.caps2 = 0x200;

@@ -2,7 +2,6 @@
 // each face scaled to the texture's edge, with a box-filtered mip chain per face.
 #include "runtime/com/out_of_memory.h"
 #include "runtime/com/owned.h"
-#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3dx9/picture.h"
 
 using ember::Image;
@@ -32,31 +31,29 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, LPCSTR
       ember::d3dx::ReportFailure(srcFile, "not a cube map file");
       return D3DXERR_INVALIDDATA;
     }
-    ember::d3d9::IEmberDevice9* runtime = ember::d3d9::EmberDevice(device);
-    if (!runtime) return D3DERR_INVALIDCALL;
-
     D3DCAPS9 caps{};
     device->GetDeviceCaps(&caps);
     const UINT edge =
         ember::d3dx::CappedSide(ember::d3dx::TextureSide(size, image.width), caps.MaxTextureWidth);
     ember::Owned<IDirect3DCubeTexture9> created;
-    status = device->CreateCubeTexture(edge, ember::d3dx::MipLevelsFor(mipLevels, edge, edge, 1),
-                                       usage, format, pool, created.Receive(), nullptr);
+    const UINT levels = ember::d3dx::MipLevelsFor(mipLevels, edge, edge, 1);
+    status =
+        device->CreateCubeTexture(edge, levels, usage, format, pool, created.Receive(), nullptr);
+    // As D3DX picks a format the device has: A8R8G8B8 for S3TC on a driver without it.
+    if (FAILED(status) && ember::d3dx::IsBlockFormat(format)) {
+      format = D3DFMT_A8R8G8B8;
+      status =
+          device->CreateCubeTexture(edge, levels, usage, format, pool, created.Receive(), nullptr);
+    }
     if (FAILED(status)) return status;
-    const size_t bpp = ember::ImageBytesPerPixel(image.format);
     for (UINT face = 0; face < 6; ++face) {
       Image picture = image;
       if (!ember::d3dx::TakeFace(picture, face) || !ember::d3dx::FitPicture(picture, edge, edge)) {
         ember::d3dx::ReportFailure(srcFile, "a face cannot be scaled to the texture size");
         return D3DERR_INVALIDCALL;
       }
-      const bool filled = ember::d3dx::ForEachLevel(
-          picture, created->GetLevelCount(), [&](UINT level, const Image& levelPicture) {
-            const size_t rowPitch = levelPicture.width * bpp;
-            runtime->WriteTextureLevel(created.Get(), face, level, levelPicture.pixels.data(),
-                                       rowPitch, rowPitch * levelPicture.height);
-          });
-      if (!filled) return D3DERR_INVALIDCALL;
+      if (!ember::d3dx::FillTextureLevels(created.Get(), format, picture, face))
+        return D3DERR_INVALIDCALL;
     }
     if (srcInfo) *srcInfo = info;
     *cubeTexture = created.Hand();

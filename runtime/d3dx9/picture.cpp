@@ -90,28 +90,38 @@ IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& imag
   // The rest as D3DX builds them: the decoded picture, scaled and halved, encoded again.
   Image picture = image;
   if (!FitPicture(picture, width, height)) return nullptr;
-  std::vector<uint8_t> blocks;
   bool encoded = true;
   const bool halved = ForEachLevel(picture, levels, [&](UINT level, const Image& levelPicture) {
-    if (level < fromFile || !encoded) return;
-    encoded = EncodeImageBlocks(levelPicture, image.blockFormat, blocks) &&
-              SUCCEEDED(runtime->WriteTextureLevel(texture.Get(), 0, level, blocks.data(), 0, 0));
+    if (level >= fromFile)
+      encoded = encoded && WriteLevelPicture(texture.Get(), format, 0, level, levelPicture);
   });
   return halved && encoded ? texture.Hand() : nullptr;
 }
 
-bool FillTextureLevels(IDirect3DBaseTexture9* texture, Image& image) {
+bool WriteLevelPicture(IDirect3DBaseTexture9* texture, D3DFORMAT format, UINT face, UINT level,
+                       const Image& picture) {
   IDirect3DDevice9* device = nullptr;
   if (FAILED(texture->GetDevice(&device))) return false;
   d3d9::IEmberDevice9* runtime = d3d9::EmberDevice(device);
   device->Release();
   if (!runtime) return false;
-  const size_t bpp = ImageBytesPerPixel(image.format);
-  return ForEachLevel(image, texture->GetLevelCount(), [&](UINT level, const Image& picture) {
-    const size_t rowPitch = picture.width * bpp;
-    runtime->WriteTextureLevel(texture, 0, level, picture.pixels.data(), rowPitch,
-                               rowPitch * picture.height);
-  });
+  if (IsBlockFormat(format)) {
+    std::vector<uint8_t> blocks;
+    return EncodeImageBlocks(picture, uint32_t(format), blocks) &&
+           SUCCEEDED(runtime->WriteTextureLevel(texture, face, level, blocks.data(), 0, 0));
+  }
+  const size_t rowPitch = size_t(picture.width) * ImageBytesPerPixel(picture.format);
+  return SUCCEEDED(runtime->WriteTextureLevel(texture, face, level, picture.pixels.data(), rowPitch,
+                                              rowPitch * picture.height));
+}
+
+bool FillTextureLevels(IDirect3DBaseTexture9* texture, D3DFORMAT format, Image& image, UINT face) {
+  bool written = true;
+  const bool halved =
+      ForEachLevel(image, texture->GetLevelCount(), [&](UINT level, const Image& picture) {
+        written = written && WriteLevelPicture(texture, format, face, level, picture);
+      });
+  return halved && written;
 }
 
 }  // namespace ember::d3dx

@@ -29,8 +29,15 @@ IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& imag
                                      D3DFORMAT requested, D3DCOLOR colorKey, UINT width,
                                      UINT height, UINT mipLevels, DWORD usage, D3DPOOL pool);
 
-// Writes the picture into level 0 of the texture and each halved picture into the next level.
-bool FillTextureLevels(IDirect3DBaseTexture9* texture, Image& image);
+// Writes a picture (A8R8G8B8 for an S3TC `format`, which it is encoded to) as a whole level of
+// the texture, of a cube's `face`.
+bool WriteLevelPicture(IDirect3DBaseTexture9* texture, D3DFORMAT format, UINT face, UINT level,
+                       const Image& picture);
+
+// Writes the picture into level 0 of a texture of `format` (of a cube's `face`) and each halved
+// picture into the next level.
+bool FillTextureLevels(IDirect3DBaseTexture9* texture, D3DFORMAT format, Image& image,
+                       UINT face = 0);
 
 // Writes "D3DX: <what>: <detail>" to the debug output.
 void ReportFailure(const char* what, const char* detail);

@@ -19,6 +19,10 @@ D3DXIMAGE_INFO PictureInfo(const Image& image) {
                         D3DXIMAGE_FILEFORMAT(image.fileFormat)};
 }
 
+bool IsBlockFormat(D3DFORMAT format) {
+  return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+}
+
 bool ValidFilter(DWORD filter) {
   if (filter == D3DX_DEFAULT) return true;
   const DWORD kind = filter & 0xFF;
@@ -45,9 +49,11 @@ const char* KeyAndConvert(Image& image, D3DCOLOR colorKey, D3DFORMAT& format) {
   // The key is matched against the file's own pixels, before any scaling.
   if (!ApplyColorKey(image, colorKey)) return kTooLarge;
   if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = D3DFORMAT(image.format);
-  if (ImageBytesPerPixel(uint32_t(format)) == 0)
+  // S3TC formats are encoded from A8R8G8B8 pictures, level by level.
+  const bool blocks = IsBlockFormat(format);
+  if (!blocks && ImageBytesPerPixel(uint32_t(format)) == 0)
     return "no conversion to the requested texture format";
-  return ConvertImage(image, uint32_t(format)) ? nullptr : kTooLarge;
+  return ConvertImage(image, blocks ? kFmtA8R8G8B8 : uint32_t(format)) ? nullptr : kTooLarge;
 }
 
 bool TakeFace(Image& image, uint32_t face) {

@@ -54,10 +54,15 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR src
     }
 
     ember::Owned<IDirect3DTexture9> created;
-    status = device->CreateTexture(w, h, ember::d3dx::MipLevelsFor(mipLevels, w, h, 1), usage,
-                                   format, pool, created.Receive(), nullptr);
+    const UINT levels = ember::d3dx::MipLevelsFor(mipLevels, w, h, 1);
+    status = device->CreateTexture(w, h, levels, usage, format, pool, created.Receive(), nullptr);
+    // As D3DX picks a format the device has: A8R8G8B8 for S3TC on a driver without it.
+    if (FAILED(status) && ember::d3dx::IsBlockFormat(format)) {
+      format = D3DFMT_A8R8G8B8;
+      status = device->CreateTexture(w, h, levels, usage, format, pool, created.Receive(), nullptr);
+    }
     if (FAILED(status)) return status;
-    if (!ember::d3dx::FillTextureLevels(created.Get(), image)) return D3DERR_INVALIDCALL;
+    if (!ember::d3dx::FillTextureLevels(created.Get(), format, image)) return D3DERR_INVALIDCALL;
     if (srcInfo) *srcInfo = info;
     *texture = created.Hand();
     return D3D_OK;

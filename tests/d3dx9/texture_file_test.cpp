@@ -304,6 +304,34 @@ TEST_F(TextureFileTest, ShortDxtFilesKeepTheirFormatWithTheMissingLevelsBuilt) {
   }
 }
 
+// An S3TC format named in the call encodes any picture into it, every level.
+TEST_F(TextureFileTest, NamedDxtFormatsEncodeAnyPicture) {
+  const bool s3tc = d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc");
+  const std::string path = SolidPng("solid.png", 8, 8, 0x3366CC);
+  for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(LoadEx(path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, format, 0, nullptr, &texture),
+              D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    for (UINT level = 0; level < 4; ++level) {
+      D3DSURFACE_DESC desc{};
+      texture->GetLevelDesc(level, &desc);
+      // Without S3TC in the driver, the format D3DX would pick instead.
+      EXPECT_EQ(desc.Format, s3tc ? format : D3DFMT_A8R8G8B8);
+      const std::vector<uint8_t> texels = DriverLevel(Internal(), texture, level);
+      ASSERT_EQ(texels.size(), size_t(desc.Width) * desc.Height * 4);
+      for (size_t i = 0; i < texels.size(); i += 4) {
+        // 0x3366CC in 5:6:5 comes back as 0x3165CE.
+        EXPECT_NEAR(texels[i], 0xCC, 4);
+        EXPECT_NEAR(texels[i + 1], 0x66, 4);
+        EXPECT_NEAR(texels[i + 2], 0x33, 4);
+        EXPECT_EQ(texels[i + 3], 0xFF);
+      }
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+  }
+}
+
 TEST_F(TextureFileTest, CubeMapFilesFillEveryFaceAndBuildEachFacesChain) {
   // A 2x2 A8R8G8B8 cube of one level: face f's texel i is 0xFF0000 * ... distinct per face.
   test::DdsSpec spec;
@@ -347,6 +375,17 @@ TEST_F(TextureFileTest, CubeMapFilesFillEveryFaceAndBuildEachFacesChain) {
               0xFF000000u | (face * 40u) << 16 | 90u << 8);
     cube->UnlockRect(D3DCUBEMAP_FACES(face), 1);
   }
+  EXPECT_EQ(cube->Release(), 0u);
+
+  // Faces encoded to a named S3TC format.
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device_, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_DXT1, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                             D3DX_DEFAULT, 0, nullptr, nullptr, &cube),
+            D3D_OK);
+  cube->GetLevelDesc(1, &desc);
+  EXPECT_EQ(desc.Format, d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc")
+                             ? D3DFMT_DXT1
+                             : D3DFMT_A8R8G8B8);
   EXPECT_EQ(cube->Release(), 0u);
 
   // The short form, and an explicit edge: every face scaled to it.

@@ -3,6 +3,7 @@
 // Volume files take the volume loader's path, everything else the 2D loader's (a cube map's
 // first face, as the 2D loader takes it).
 #include <string>
+#include <vector>
 
 #include "runtime/d3dx9/picture_rules.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -55,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool filled = ForEachLevel(image, FullChain(w, h, d), [&](UINT, const Image& level) {
     EMBER_FUZZ_CHECK(level.width == lw && level.height == lh && level.depth == ld);
     EMBER_FUZZ_CHECK(level.pixels.size() == uint64_t{lw} * lh * ld * bpp);
+    // A DXT file keeps its format: each level is encoded again, as the loader builds the ones
+    // the file lacks.
+    if (image.blockFormat != 0 && ld == 1) {
+      std::vector<uint8_t> blocks;
+      EMBER_FUZZ_CHECK(ember::EncodeImageBlocks(level, image.blockFormat, blocks));
+      EMBER_FUZZ_CHECK(blocks.size() == ember::BlockBytes(image.blockFormat, lw, lh));
+    }
     lw = lw > 1 ? lw / 2 : 1;
     lh = lh > 1 ? lh / 2 : 1;
     ld = ld > 1 ? ld / 2 : 1;

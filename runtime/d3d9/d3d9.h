@@ -13,6 +13,7 @@ struct IDirect3DSurface9;
 struct IDirect3DBaseTexture9;
 struct IDirect3DTexture9;
 struct IDirect3DVolumeTexture9;
+struct IDirect3DCubeTexture9;
 struct IDirect3DVertexDeclaration9;
 struct IDirect3DVertexBuffer9;
 struct IDirect3DIndexBuffer9;
@@ -66,6 +67,15 @@ struct IDirect3DVolumeTexture9 : IDirect3DBaseTexture9 {
   virtual HRESULT LockBox(UINT level, D3DLOCKED_BOX* lockedVolume, const D3DBOX* box,
                           DWORD flags) = 0;
   virtual HRESULT UnlockBox(UINT level) = 0;
+};
+
+struct IDirect3DCubeTexture9 : IDirect3DBaseTexture9 {
+  virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
+  virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES faceType, UINT level,
+                                    IDirect3DSurface9** cubeMapSurface) = 0;
+  virtual HRESULT LockRect(D3DCUBEMAP_FACES faceType, UINT level, D3DLOCKED_RECT* lockedRect,
+                           const RECT* rect, DWORD flags) = 0;
+  virtual HRESULT UnlockRect(D3DCUBEMAP_FACES faceType, UINT level) = 0;
 };
 
 struct IDirect3DVertexDeclaration9 : IUnknown {
@@ -128,6 +138,9 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                                       D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DVolumeTexture9** texture, HANDLE* sharedHandle) = 0;
+  virtual HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format,
+                                    D3DPOOL pool, IDirect3DCubeTexture9** cubeTexture,
+                                    HANDLE* sharedHandle) = 0;
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
   virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
   virtual void SetCursorPosition(int x, int y, DWORD flags) = 0;
@@ -170,6 +183,7 @@ typedef IDirect3DSurface9* LPDIRECT3DSURFACE9;
 typedef IDirect3DBaseTexture9* LPDIRECT3DBASETEXTURE9;
 typedef IDirect3DTexture9* LPDIRECT3DTEXTURE9;
 typedef IDirect3DVolumeTexture9* LPDIRECT3DVOLUMETEXTURE9;
+typedef IDirect3DCubeTexture9* LPDIRECT3DCUBETEXTURE9;
 typedef IDirect3DVertexDeclaration9* LPDIRECT3DVERTEXDECLARATION9;
 typedef IDirect3DVertexBuffer9* LPDIRECT3DVERTEXBUFFER9;
 typedef IDirect3DIndexBuffer9* LPDIRECT3DINDEXBUFFER9;

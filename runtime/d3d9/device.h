@@ -65,6 +65,9 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                               D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
                               HANDLE* sharedHandle) override;
+  HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format,
+                            D3DPOOL pool, IDirect3DCubeTexture9** cubeTexture,
+                            HANDLE* sharedHandle) override;
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
   void SetCursorPosition(int x, int y, DWORD flags) override;
@@ -96,8 +99,8 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   IEmberProgram* GetProgram(unsigned* samplerStageMask) override;
   bool PrepareScreenQuads() override { return screenQuads_.Create(gl_); }
   void DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) override;
-  HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT level, const void* pixels,
-                            size_t rowPitch, size_t slicePitch) override;
+  HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level,
+                            const void* pixels, size_t rowPitch, size_t slicePitch) override;
 
   // For the device's own parts (surfaces, textures, programs, screen quads): d3d9 only.
   GLBackend& GL() { return gl_; }

@@ -1,5 +1,6 @@
 // Creating textures, memory surfaces and queries.
 #include "runtime/com/out_of_memory.h"
+#include "runtime/d3d9/cube_texture.h"
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/event_query.h"
 #include "runtime/d3d9/surface.h"
@@ -45,6 +46,22 @@ HRESULT Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT le
         VolumeTexture::Create(this, width, height, depth, levels, usage, format, pool, status);
     if (!created) return status;
     *texture = created;
+    return D3D_OK;
+  });
+}
+
+HRESULT Device::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format,
+                                  D3DPOOL pool, IDirect3DCubeTexture9** cubeTexture,
+                                  HANDLE* sharedHandle) {
+  return OutOfMemoryAsStatus([&]() -> HRESULT {
+    if (!cubeTexture) return D3DERR_INVALIDCALL;
+    *cubeTexture = nullptr;
+    if (sharedHandle || edgeLength > caps_.MaxTextureWidth) return D3DERR_INVALIDCALL;
+    HRESULT status = D3D_OK;
+    CubeTexture* created =
+        CubeTexture::Create(this, edgeLength, levels, usage, format, pool, status);
+    if (!created) return status;
+    *cubeTexture = created;
     return D3D_OK;
   });
 }

@@ -50,15 +50,15 @@ void Device::DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alpha
   states_.MarkDirty(kGroupBlend | kGroupDepth | kGroupRaster | kGroupStencil);
 }
 
-HRESULT Device::WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT level, const void* pixels,
-                                  size_t rowPitch, size_t slicePitch) {
+HRESULT Device::WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level,
+                                  const void* pixels, size_t rowPitch, size_t slicePitch) {
   auto* binding = dynamic_cast<TextureBinding*>(texture);
   if (!binding || binding->OwnerDevice() != this || !pixels) return D3DERR_INVALIDCALL;
   TextureCore& core = binding->Core();
-  if (level >= core.LevelCount()) return D3DERR_INVALIDCALL;
+  if (level >= core.LevelCount() || face >= core.FaceCount()) return D3DERR_INVALIDCALL;
   const TextureLevel& info = core.Level(level);
   core.WriteLevel(level, static_cast<const uint8_t*>(pixels), rowPitch ? rowPitch : info.rowPitch,
-                  slicePitch ? slicePitch : info.slicePitch);
+                  slicePitch ? slicePitch : info.slicePitch, face);
   return D3D_OK;
 }
 

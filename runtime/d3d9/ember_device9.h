@@ -65,10 +65,11 @@ class IEmberDevice9 : public IUnknown {
   virtual bool PrepareScreenQuads() = 0;
   virtual void DrawScreenQuads(const ScreenVertex* vertices, int quads, bool alphaBlend) = 0;
 
-  // Replaces a whole level of a texture of this device, in any pool. Rows `rowPitch` bytes
-  // apart, slices `slicePitch` apart (0: the level's own, as compressed blocks come).
-  virtual HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT level, const void* pixels,
-                                    size_t rowPitch, size_t slicePitch) = 0;
+  // Replaces a whole level (of a cube's `face`; 0 otherwise) of a texture of this device, in any
+  // pool. Rows `rowPitch` bytes apart, slices `slicePitch` apart (0: the level's own, as
+  // compressed blocks come).
+  virtual HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level,
+                                    const void* pixels, size_t rowPitch, size_t slicePitch) = 0;
 };
 
 // The runtime interface of a device, or null for a device that is not this runtime's. It holds

@@ -7,7 +7,7 @@
 namespace ember::d3d9 {
 
 GLBackend::GLBackend(Unset) {
-  for (int i = 0; i <= kWorkUnit; ++i) texture2D_[i] = texture3D_[i] = kUnknown;
+  for (int i = 0; i <= kWorkUnit; ++i) texture2D_[i] = texture3D_[i] = textureCube_[i] = kUnknown;
   for (GLuint& sampler : sampler_) sampler = kUnknown;
 }
 
@@ -281,7 +281,12 @@ void GLBackend::ActiveUnit(int unit) {
 }
 
 void GLBackend::BindTexture(int unit, GLenum target, GLuint texture) {
-  GLuint& bound = target == GL_TEXTURE_3D ? texture3D_[unit] : texture2D_[unit];
+  // A cube's faces are filled through the cube's binding.
+  if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z)
+    target = GL_TEXTURE_CUBE_MAP;
+  GLuint& bound = target == GL_TEXTURE_3D         ? texture3D_[unit]
+                  : target == GL_TEXTURE_CUBE_MAP ? textureCube_[unit]
+                                                  : texture2D_[unit];
   if (bound == texture) return;
   bound = texture;
   ActiveUnit(unit);
@@ -304,6 +309,7 @@ void GLBackend::ForgetTexture(GLuint texture) {
   for (int i = 0; i <= kWorkUnit; ++i) {
     if (texture2D_[i] == texture) texture2D_[i] = 0;
     if (texture3D_[i] == texture) texture3D_[i] = 0;
+    if (textureCube_[i] == texture) textureCube_[i] = 0;
   }
 }
 

@@ -227,6 +227,7 @@ class GLBackend {
   int activeUnit_ = -1;
   GLuint texture2D_[kWorkUnit + 1];
   GLuint texture3D_[kWorkUnit + 1];
+  GLuint textureCube_[kWorkUnit + 1];
   GLuint sampler_[kStageUnits];
 };
 

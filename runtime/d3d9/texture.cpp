@@ -12,7 +12,7 @@ D3DSURFACE_DESC LevelDesc(const TextureCore& core, UINT level) {
 }
 
 HRESULT LockLevel(TextureCore& core, UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect,
-                  DWORD flags) {
+                  DWORD flags, UINT face) {
   if (!lockedRect) return D3DERR_INVALIDCALL;
   TextureBox box{};
   if (rect) {
@@ -23,7 +23,7 @@ HRESULT LockLevel(TextureCore& core, UINT level, D3DLOCKED_RECT* lockedRect, con
   }
   uint8_t* bits = nullptr;
   size_t pitch = 0;
-  HRESULT status = core.Lock(level, rect ? &box : nullptr, flags, &bits, &pitch, nullptr);
+  HRESULT status = core.Lock(level, rect ? &box : nullptr, flags, &bits, &pitch, nullptr, face);
   if (FAILED(status)) return status;
   lockedRect->Pitch = INT_PTR(pitch);
   lockedRect->pBits = bits;
@@ -69,9 +69,9 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* re
 
 HRESULT Texture::UnlockRect(UINT level) { return core_.Unlock(level); }
 
-TextureSurface::TextureSurface(Device* device, IDirect3DTexture9* texture, TextureCore& core,
-                               UINT level)
-    : Resource(device, texture), core_(core), level_(level) {}
+TextureSurface::TextureSurface(Device* device, IDirect3DBaseTexture9* texture, TextureCore& core,
+                               UINT level, UINT face)
+    : Resource(device, texture), core_(core), level_(level), face_(face) {}
 
 HRESULT TextureSurface::GetDesc(D3DSURFACE_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -80,9 +80,9 @@ HRESULT TextureSurface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT TextureSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
-  return LockLevel(core_, level_, lockedRect, rect, flags);
+  return LockLevel(core_, level_, lockedRect, rect, flags, face_);
 }
 
-HRESULT TextureSurface::UnlockRect() { return core_.Unlock(level_); }
+HRESULT TextureSurface::UnlockRect() { return core_.Unlock(level_, face_); }
 
 }  // namespace ember::d3d9

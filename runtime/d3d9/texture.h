@@ -30,7 +30,8 @@ class Texture : public TextureObject<IDirect3DTexture9> {
 // A level of a texture seen as a surface; its references are the texture's.
 class TextureSurface : public Resource<IDirect3DSurface9> {
  public:
-  TextureSurface(Device* device, IDirect3DTexture9* texture, TextureCore& core, UINT level);
+  TextureSurface(Device* device, IDirect3DBaseTexture9* texture, TextureCore& core, UINT level,
+                 UINT face = 0);
 
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
@@ -40,12 +41,13 @@ class TextureSurface : public Resource<IDirect3DSurface9> {
  private:
   TextureCore& core_;
   UINT level_;
+  UINT face_;
 };
 
 // Direct3D's description of a level.
 D3DSURFACE_DESC LevelDesc(const TextureCore& core, UINT level);
-// A lock of a texture level through a RECT, as LockRect takes it.
+// A lock of a texture level (of a cube's face) through a RECT, as LockRect takes it.
 HRESULT LockLevel(TextureCore& core, UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect,
-                  DWORD flags);
+                  DWORD flags, UINT face = 0);
 
 }  // namespace ember::d3d9

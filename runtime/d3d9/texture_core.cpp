@@ -54,7 +54,7 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
   format_ = format;
   pool_ = pool;
   usage_ = usage;
-  target_ = volume ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+  target_ = volume ? GL_TEXTURE_3D : faces_ == kCubeFaces ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
 
   uint64_t total = 0;
   UINT w = width, h = height, d = depth;
@@ -77,6 +77,8 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
     h = Half(h);
     d = Half(d);
   }
+  faceBytes_ = size_t(total);
+  total *= faces_;
   if (total > kMaxBytes) return D3DERR_OUTOFVIDEOMEMORY;
 
   // Direct3D locks the managed and memory pools, and dynamic textures in the default pool.
@@ -86,87 +88,107 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
   return D3D_OK;
 }
 
+HRESULT TextureCore::InitCube(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+  faces_ = kCubeFaces;
+  const HRESULT status = Init(false, edge, edge, 1, levels, usage, format, pool);
+  if (FAILED(status)) faces_ = 1;
+  return status;
+}
+
+GLenum TextureCore::ImageTarget(UINT face) const {
+  return faces_ == kCubeFaces ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target_;
+}
+
 TextureCore::~TextureCore() { BackendOf(device_).DeleteTexture(name_); }
 
 void TextureCore::CreateGLTexture() {
   GLBackend& gl = BackendOf(device_);
   name_ = gl.CreateTexture(target_);
-  for (UINT i = 0; i < levelCount_; ++i) {
-    const TextureLevel& level = levels_[i];
-    const void* data = memory_.empty() ? nullptr : memory_.data() + level.offset;
-    if (gl_->blockBytes)
-      gl.CompressedTextureImage(target_, name_, int(i), GLenum(gl_->internalFormat),
-                                int(level.width), int(level.height), level.slicePitch, data);
-    else
-      gl.TextureImage(target_, name_, int(i), gl_->internalFormat, int(level.width),
-                      int(level.height), int(level.depth), gl_->format, gl_->type, data);
+  for (UINT face = 0; face < faces_; ++face) {
+    const GLenum target = ImageTarget(face);
+    for (UINT i = 0; i < levelCount_; ++i) {
+      const TextureLevel& level = levels_[i];
+      const void* data =
+          memory_.empty() ? nullptr : memory_.data() + face * faceBytes_ + level.offset;
+      if (gl_->blockBytes)
+        gl.CompressedTextureImage(target, name_, int(i), GLenum(gl_->internalFormat),
+                                  int(level.width), int(level.height), level.slicePitch, data);
+      else
+        gl.TextureImage(target, name_, int(i), gl_->internalFormat, int(level.width),
+                        int(level.height), int(level.depth), gl_->format, gl_->type, data);
+    }
   }
   gl.TextureLevels(target_, name_, int(levelCount_ - 1), gl_->swizzle);
 }
 
 HRESULT TextureCore::Lock(UINT level, const TextureBox* box, DWORD flags, uint8_t** bits,
-                          size_t* rowPitch, size_t* slicePitch) {
-  if (level >= levelCount_ || !bits || !Lockable() || (lockedMask_ & (1u << level)))
+                          size_t* rowPitch, size_t* slicePitch, UINT face) {
+  const size_t lock = size_t(face) * kMaxLevels + level;
+  if (level >= levelCount_ || face >= faces_ || !bits || !Lockable() || locked_[lock])
     return D3DERR_INVALIDCALL;
   const TextureLevel& info = levels_[level];
   TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
   if (box && (!BoxInside(*box, info) || (gl_->blockBytes && !OnBlocks(*box, info))))
     return D3DERR_INVALIDCALL;
   const TextureBox& locked = box ? *box : whole;
-  lockedBox_[level] = locked;
-  lockFlags_[level] = flags;
-  lockedMask_ |= 1u << level;
-  *bits = memory_.data() + OffsetOf(level, locked);
+  lockedBox_[lock] = locked;
+  lockFlags_[lock] = flags;
+  locked_[lock] = true;
+  *bits = memory_.data() + OffsetOf(face, level, locked);
   if (rowPitch) *rowPitch = info.rowPitch;
   if (slicePitch) *slicePitch = info.slicePitch;
   return D3D_OK;
 }
 
-HRESULT TextureCore::Unlock(UINT level) {
-  if (level >= levelCount_ || !(lockedMask_ & (1u << level))) return D3DERR_INVALIDCALL;
-  lockedMask_ &= ~(1u << level);
-  if ((lockFlags_[level] & D3DLOCK_READONLY) || !name_) return D3D_OK;
+HRESULT TextureCore::Unlock(UINT level, UINT face) {
+  const size_t lock = size_t(face) * kMaxLevels + level;
+  if (level >= levelCount_ || face >= faces_ || !locked_[lock]) return D3DERR_INVALIDCALL;
+  locked_[lock] = false;
+  if ((lockFlags_[lock] & D3DLOCK_READONLY) || !name_) return D3D_OK;
   const TextureLevel& info = levels_[level];
   // The driver takes blocks only as a tightly packed region: the whole level, then.
   const TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
-  const TextureBox& box = gl_->blockBytes ? whole : lockedBox_[level];
-  Upload(level, box, memory_.data() + OffsetOf(level, box), info.rowPitch, info.slicePitch);
+  const TextureBox& box = gl_->blockBytes ? whole : lockedBox_[lock];
+  Upload(face, level, box, memory_.data() + OffsetOf(face, level, box), info.rowPitch,
+         info.slicePitch);
   return D3D_OK;
 }
 
-size_t TextureCore::OffsetOf(UINT level, const TextureBox& box) const {
+size_t TextureCore::OffsetOf(UINT face, UINT level, const TextureBox& box) const {
   const TextureLevel& info = levels_[level];
   const size_t across = gl_->blockBytes ? size_t(box.left / 4) * gl_->blockBytes
                                         : size_t(box.left) * gl_->bytesPerPixel;
   const size_t down = gl_->blockBytes ? box.top / 4 : box.top;
-  return info.offset + box.front * info.slicePitch + down * info.rowPitch + across;
+  return face * faceBytes_ + info.offset + box.front * info.slicePitch + down * info.rowPitch +
+         across;
 }
 
-void TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch,
-                             size_t slicePitch) {
+void TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch,
+                             UINT face) {
   const TextureLevel& info = levels_[level];
   const TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
   if (memory_.empty()) {
-    if (name_) Upload(level, whole, pixels, rowPitch, slicePitch);
+    if (name_) Upload(face, level, whole, pixels, rowPitch, slicePitch);
     return;
   }
-  uint8_t* out = memory_.data() + info.offset;
+  uint8_t* out = memory_.data() + face * faceBytes_ + info.offset;
   for (UINT z = 0; z < info.depth; ++z)
     for (UINT y = 0; y < info.rows; ++y)
       std::memcpy(out + z * info.slicePitch + y * info.rowPitch,
                   pixels + z * slicePitch + y * rowPitch, info.rowPitch);
-  if (name_) Upload(level, whole, out, info.rowPitch, info.slicePitch);
+  if (name_) Upload(face, level, whole, out, info.rowPitch, info.slicePitch);
 }
 
-void TextureCore::Upload(UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
-                         size_t slicePitch) {
+void TextureCore::Upload(UINT face, UINT level, const TextureBox& box, const uint8_t* first,
+                         size_t rowPitch, size_t slicePitch) {
   GLBackend& gl = BackendOf(device_);
+  const GLenum target = ImageTarget(face);
   if (gl_->blockBytes) {  // a whole level, tightly packed
-    gl.CompressedTextureSubImage(target_, name_, int(level), int(box.right), int(box.bottom),
+    gl.CompressedTextureSubImage(target, name_, int(level), int(box.right), int(box.bottom),
                                  GLenum(gl_->internalFormat), slicePitch, first);
     return;
   }
-  gl.TextureSubImage(target_, name_, int(level), int(box.left), int(box.top), int(box.front),
+  gl.TextureSubImage(target, name_, int(level), int(box.left), int(box.top), int(box.front),
                      int(box.right - box.left), int(box.bottom - box.top),
                      int(box.back - box.front), gl_->format, gl_->type,
                      int(rowPitch / gl_->bytesPerPixel), int(slicePitch / rowPitch), first);

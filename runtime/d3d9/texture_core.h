@@ -1,9 +1,11 @@
-// What every texture kind shares: its levels, a GL texture object for the pools the GPU
-// samples, and a copy of each level in memory for the pools that can be locked. A lock hands
-// out that copy; the unlock uploads the locked region. S3TC textures are kept and uploaded as
-// their 4x4 blocks: a lock covers whole blocks, and an unlock uploads the whole level.
+// What every texture kind shares: its levels (of each of a cube's six faces), a GL texture object
+// for the pools the GPU samples, and a copy of each level in memory for the pools that can be
+// locked. A lock hands out that copy; the unlock uploads the locked region. S3TC textures are kept
+// and uploaded as their 4x4 blocks: a lock covers whole blocks, and an unlock uploads the whole
+// level.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +34,7 @@ class TextureCore {
   static constexpr UINT kMaxLevels = 15;  // a 16384 texel side has 15 levels
   static constexpr UINT kMaxSide = 16384;
   static constexpr uint64_t kMaxBytes = 512ull << 20;
+  static constexpr UINT kCubeFaces = 6;
 
   // Levels in a full chain down to 1x1x1.
   static UINT FullChainLength(UINT width, UINT height, UINT depth);
@@ -44,8 +47,11 @@ class TextureCore {
   // levels 0 means the full chain. Returns the status the device's Create call answers.
   HRESULT Init(bool volume, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                D3DFORMAT format, D3DPOOL pool);
+  // Six square faces of `edge` texels, in Direct3D's face order (+X, -X, +Y, -Y, +Z, -Z).
+  HRESULT InitCube(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
 
   UINT LevelCount() const { return levelCount_; }
+  UINT FaceCount() const { return faces_; }
   const TextureLevel& Level(UINT level) const { return levels_[level]; }
   D3DFORMAT Format() const { return format_; }
   D3DPOOL Pool() const { return pool_; }
@@ -55,18 +61,22 @@ class TextureCore {
   GLuint Name() const { return name_; }
   bool Lockable() const { return !memory_.empty(); }
 
-  // The box is within the level (null: all of it); bits point at its first texel.
+  // The box is within the level (null: all of it); bits point at its first texel. `face` is 0
+  // but in cubes.
   HRESULT Lock(UINT level, const TextureBox* box, DWORD flags, uint8_t** bits, size_t* rowPitch,
-               size_t* slicePitch);
-  HRESULT Unlock(UINT level);
+               size_t* slicePitch, UINT face = 0);
+  HRESULT Unlock(UINT level, UINT face = 0);
   // Replaces a whole level, in any pool: the loaders fill textures this way.
-  void WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch);
+  void WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch,
+                  UINT face = 0);
 
  private:
   void CreateGLTexture();
   // Where the box's first texel (or block) lies in the memory copy.
-  size_t OffsetOf(UINT level, const TextureBox& box) const;
-  void Upload(UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
+  size_t OffsetOf(UINT face, UINT level, const TextureBox& box) const;
+  // The GL target a face's images are given to.
+  GLenum ImageTarget(UINT face) const;
+  void Upload(UINT face, UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
               size_t slicePitch);
 
   Device* device_;
@@ -77,10 +87,13 @@ class TextureCore {
   GLenum target_ = GL_TEXTURE_2D;
   GLuint name_ = 0;
   UINT levelCount_ = 0;
+  UINT faces_ = 1;
+  size_t faceBytes_ = 0;  // a face's levels in the memory copy
   TextureLevel levels_[kMaxLevels] = {};
-  TextureBox lockedBox_[kMaxLevels] = {};
-  DWORD lockFlags_[kMaxLevels] = {};
-  uint32_t lockedMask_ = 0;
+  // Locks by face * kMaxLevels + level.
+  TextureBox lockedBox_[kMaxLevels * kCubeFaces] = {};
+  DWORD lockFlags_[kMaxLevels * kCubeFaces] = {};
+  std::bitset<kMaxLevels * kCubeFaces> locked_;
   std::vector<uint8_t> memory_;
 };
 

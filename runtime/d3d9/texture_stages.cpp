@@ -29,6 +29,7 @@ void TextureStages::Apply(GLBackend& gl, unsigned stageMask, StateMirror& states
     } else {
       gl.BindTexture(int(stage), GL_TEXTURE_2D, 0);
       gl.BindTexture(int(stage), GL_TEXTURE_3D, 0);
+      gl.BindTexture(int(stage), GL_TEXTURE_CUBE_MAP, 0);
     }
     if (states.SamplerDirtyMask() & (1u << stage)) {
       gl.SetSamplerParameters(samplers_[stage], SamplerParameters(states, int(stage)));

@@ -73,6 +73,15 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(
     DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
     D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette, IDirect3DVolumeTexture9** texture);
 
+HRESULT WINAPI D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile,
+                                              IDirect3DCubeTexture9** cubeTexture);
+HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, UINT size,
+                                                UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                                D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                                D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                                PALETTEENTRY* palette,
+                                                IDirect3DCubeTexture9** cubeTexture);
+
 HRESULT WINAPI D3DXLoadSurfaceFromFileA(IDirect3DSurface9* destSurface,
                                         const PALETTEENTRY* destPalette, const RECT* destRect,
                                         LPCSTR srcFile, const RECT* srcRect, DWORD filter,

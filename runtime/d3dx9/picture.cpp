@@ -1,8 +1,10 @@
 #include "runtime/d3dx9/picture.h"
 #include "runtime/com/owned.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/d3d9/ember_device9.h"
 #include "runtime/win32/win32_internal.h"
@@ -63,12 +65,12 @@ IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& imag
                                      D3DFORMAT requested, D3DCOLOR colorKey, UINT width,
                                      UINT height, UINT mipLevels, DWORD usage, D3DPOOL pool) {
   const D3DFORMAT format = D3DFORMAT(image.blockFormat);
-  if (!image.blockFormat || colorKey != 0 || width != image.width || height != image.height ||
+  if (!image.blockFormat || colorKey != 0 || image.format != kFmtA8R8G8B8 ||
       !(requested == D3DFMT_UNKNOWN || requested == D3DFMT_FROM_FILE || requested == format))
     return nullptr;
   const UINT levels = mipLevels == D3DX_FROM_FILE ? UINT(image.blockLevels.size())
                                                   : MipLevelsFor(mipLevels, width, height, 1);
-  if (levels == 0 || levels > image.blockLevels.size()) return nullptr;
+  if (levels == 0) return nullptr;
   Owned<IDirect3DTexture9> texture;
   // The device refuses the format when the driver has no S3TC.
   if (FAILED(device->CreateTexture(width, height, levels, usage, format, pool, texture.Receive(),
@@ -76,26 +78,50 @@ IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& imag
     return nullptr;
   d3d9::IEmberDevice9* runtime = d3d9::EmberDevice(device);
   if (!runtime) return nullptr;
-  // Blocks come as the level holds them: its own pitches.
-  for (UINT level = 0; level < levels; ++level)
-    if (FAILED(runtime->WriteTextureLevel(texture.Get(), level, image.blockLevels[level].data(), 0,
-                                          0)))
+  // The file's own levels where the texture has the file's size; blocks come as the level holds
+  // them, with its own pitches.
+  const bool fileSize = width == image.width && height == image.height;
+  const UINT fromFile = fileSize ? std::min(levels, UINT(image.blockLevels.size())) : 0;
+  for (UINT level = 0; level < fromFile; ++level)
+    if (FAILED(runtime->WriteTextureLevel(texture.Get(), 0, level, image.blockLevels[level].data(),
+                                          0, 0)))
       return nullptr;
-  return texture.Hand();
+  if (fromFile == levels) return texture.Hand();
+  // The rest as D3DX builds them: the decoded picture, scaled and halved, encoded again.
+  Image picture = image;
+  if (!FitPicture(picture, width, height)) return nullptr;
+  bool encoded = true;
+  const bool halved = ForEachLevel(picture, levels, [&](UINT level, const Image& levelPicture) {
+    if (level >= fromFile)
+      encoded = encoded && WriteLevelPicture(texture.Get(), format, 0, level, levelPicture);
+  });
+  return halved && encoded ? texture.Hand() : nullptr;
 }
 
-bool FillTextureLevels(IDirect3DBaseTexture9* texture, Image& image) {
+bool WriteLevelPicture(IDirect3DBaseTexture9* texture, D3DFORMAT format, UINT face, UINT level,
+                       const Image& picture) {
   IDirect3DDevice9* device = nullptr;
   if (FAILED(texture->GetDevice(&device))) return false;
   d3d9::IEmberDevice9* runtime = d3d9::EmberDevice(device);
   device->Release();
   if (!runtime) return false;
-  const size_t bpp = ImageBytesPerPixel(image.format);
-  return ForEachLevel(image, texture->GetLevelCount(), [&](UINT level, const Image& picture) {
-    const size_t rowPitch = picture.width * bpp;
-    runtime->WriteTextureLevel(texture, level, picture.pixels.data(), rowPitch,
-                               rowPitch * picture.height);
-  });
+  if (IsBlockFormat(format)) {
+    std::vector<uint8_t> blocks;
+    return EncodeImageBlocks(picture, uint32_t(format), blocks) &&
+           SUCCEEDED(runtime->WriteTextureLevel(texture, face, level, blocks.data(), 0, 0));
+  }
+  const size_t rowPitch = size_t(picture.width) * ImageBytesPerPixel(picture.format);
+  return SUCCEEDED(runtime->WriteTextureLevel(texture, face, level, picture.pixels.data(), rowPitch,
+                                              rowPitch * picture.height));
+}
+
+bool FillTextureLevels(IDirect3DBaseTexture9* texture, D3DFORMAT format, Image& image, UINT face) {
+  bool written = true;
+  const bool halved =
+      ForEachLevel(image, texture->GetLevelCount(), [&](UINT level, const Image& picture) {
+        written = written && WriteLevelPicture(texture, format, face, level, picture);
+      });
+  return halved && written;
 }
 
 }  // namespace ember::d3dx

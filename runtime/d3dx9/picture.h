@@ -20,15 +20,24 @@ HRESULT PreparePicture(const char* windowsPath, DWORD filter, DWORD mipFilter, D
 // The mip levels for a request: 0 and D3DX_DEFAULT mean the full chain.
 UINT MipLevelsFor(UINT requested, UINT width, UINT height, UINT depth);
 
-// The file's own S3TC blocks as a new texture, when the driver takes them and the request
-// changes nothing: the file's format or none named, the file's size, no colour key, and the file
-// holds every level asked for. Null otherwise, and the caller decodes.
+// A DXT file as a texture of its own format, when the driver takes it and the request allows:
+// the file's format or none named, and no colour key. The file's levels go as they are where
+// the texture has the file's size; the levels it lacks (or all, at another size) are built as
+// D3DX builds them: decoded, scaled and halved, encoded again. Null otherwise, and the caller
+// decodes.
 IDirect3DTexture9* TextureFromBlocks(IDirect3DDevice9* device, const Image& image,
                                      D3DFORMAT requested, D3DCOLOR colorKey, UINT width,
                                      UINT height, UINT mipLevels, DWORD usage, D3DPOOL pool);
 
-// Writes the picture into level 0 of the texture and each halved picture into the next level.
-bool FillTextureLevels(IDirect3DBaseTexture9* texture, Image& image);
+// Writes a picture (A8R8G8B8 for an S3TC `format`, which it is encoded to) as a whole level of
+// the texture, of a cube's `face`.
+bool WriteLevelPicture(IDirect3DBaseTexture9* texture, D3DFORMAT format, UINT face, UINT level,
+                       const Image& picture);
+
+// Writes the picture into level 0 of a texture of `format` (of a cube's `face`) and each halved
+// picture into the next level.
+bool FillTextureLevels(IDirect3DBaseTexture9* texture, D3DFORMAT format, Image& image,
+                       UINT face = 0);
 
 // Writes "D3DX: <what>: <detail>" to the debug output.
 void ReportFailure(const char* what, const char* detail);

@@ -1,6 +1,7 @@
 #include "runtime/d3dx9/picture_rules.h"
 
 #include <utility>
+#include <vector>
 
 namespace ember::d3dx {
 
@@ -9,11 +10,17 @@ D3DXIMAGE_INFO PictureInfo(const Image& image) {
   const bool blocks = image.blockFormat != 0;
   return D3DXIMAGE_INFO{image.width,
                         image.height,
-                        image.depth,
+                        image.isCube ? 1 : image.depth,
                         blocks ? UINT(image.blockLevels.size()) : 1,
                         D3DFORMAT(blocks ? image.blockFormat : image.format),
-                        image.isVolume ? D3DRTYPE_VOLUMETEXTURE : D3DRTYPE_TEXTURE,
+                        image.isVolume ? D3DRTYPE_VOLUMETEXTURE
+                        : image.isCube ? D3DRTYPE_CUBETEXTURE
+                                       : D3DRTYPE_TEXTURE,
                         D3DXIMAGE_FILEFORMAT(image.fileFormat)};
+}
+
+bool IsBlockFormat(D3DFORMAT format) {
+  return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
 }
 
 bool ValidFilter(DWORD filter) {
@@ -42,9 +49,23 @@ const char* KeyAndConvert(Image& image, D3DCOLOR colorKey, D3DFORMAT& format) {
   // The key is matched against the file's own pixels, before any scaling.
   if (!ApplyColorKey(image, colorKey)) return kTooLarge;
   if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = D3DFORMAT(image.format);
-  if (ImageBytesPerPixel(uint32_t(format)) == 0)
+  // S3TC formats are encoded from A8R8G8B8 pictures, level by level.
+  const bool blocks = IsBlockFormat(format);
+  if (!blocks && ImageBytesPerPixel(uint32_t(format)) == 0)
     return "no conversion to the requested texture format";
-  return ConvertImage(image, uint32_t(format)) ? nullptr : kTooLarge;
+  return ConvertImage(image, blocks ? kFmtA8R8G8B8 : uint32_t(format)) ? nullptr : kTooLarge;
+}
+
+bool TakeFace(Image& image, uint32_t face) {
+  if (!image.isCube) return true;
+  const size_t bytes = size_t(image.width) * image.height * ImageBytesPerPixel(image.format);
+  if (face >= image.depth || image.pixels.size() < bytes * image.depth) return false;
+  std::vector<uint8_t> pixels(image.pixels.begin() + face * bytes,
+                              image.pixels.begin() + (face + 1) * bytes);
+  image.pixels = std::move(pixels);
+  image.depth = 1;
+  image.isCube = false;
+  return true;
 }
 
 bool FitPicture(Image& image, UINT width, UINT height, UINT depth) {

@@ -13,6 +13,9 @@ namespace ember::d3dx {
 // The file's description, as D3DXIMAGE_INFO gives it.
 D3DXIMAGE_INFO PictureInfo(const Image& image);
 
+// DXT1, DXT3 or DXT5: the formats whose levels are encoded from A8R8G8B8 pictures.
+bool IsBlockFormat(D3DFORMAT format);
+
 // D3DX_DEFAULT (or D3DX_FILTER_*, with its modifier bits).
 bool ValidFilter(DWORD filter);
 
@@ -24,8 +27,13 @@ UINT TextureSide(UINT requested, UINT fileSide);
 UINT CappedSide(UINT side, DWORD limit);
 
 // Applies the colour key, then converts to the texture format (the file's when D3DFMT_UNKNOWN
-// or D3DFMT_FROM_FILE, which `format` then names). Answers what went wrong, or null.
+// or D3DFMT_FROM_FILE, which `format` then names; A8R8G8B8 for an S3TC format). Answers what
+// went wrong, or null.
 const char* KeyAndConvert(Image& image, D3DCOLOR colorKey, D3DFORMAT& format);
+
+// One face of a cube map as a picture of its own; a picture that is no cube map is left as it
+// is. False when the face cannot be had.
+bool TakeFace(Image& image, uint32_t face);
 
 // Scales to the size unless it already has it.
 bool FitPicture(Image& image, UINT width, UINT height, UINT depth = 1);

@@ -50,6 +50,8 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileA(IDirect3DSurface9* destSurface, const PA
       ember::d3dx::ReportFailure(srcFile, "a volume texture file, not a 2D picture");
       return D3DXERR_INVALIDDATA;
     }
+    // A cube map gives its first face.
+    if (!ember::d3dx::TakeFace(image, 0)) return D3DERR_INVALIDCALL;
     const D3DXIMAGE_INFO info = ember::d3dx::PictureInfo(image);
     const RECT source = srcRect ? *srcRect : RECT{0, 0, LONG(image.width), LONG(image.height)};
     if (!RectInside(source, image.width, image.height) || !Crop(image, source))

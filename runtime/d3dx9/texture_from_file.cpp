@@ -1,6 +1,6 @@
 // D3DXCreateTextureFromFileA and its Ex form: a picture file into a new texture, scaled to the
-// texture's size, with a box-filtered mip chain; or a DXT file's own blocks, where the driver
-// takes them and nothing needs changing.
+// texture's size, with a box-filtered mip chain; a DXT file keeps its format where the driver
+// takes it and the request allows.
 #include "runtime/com/out_of_memory.h"
 #include "runtime/com/owned.h"
 #include "runtime/d3dx9/picture.h"
@@ -33,6 +33,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR src
       ember::d3dx::ReportFailure(srcFile, "a volume texture file, not a 2D picture");
       return D3DXERR_INVALIDDATA;
     }
+    // A cube map gives its first face.
+    if (!ember::d3dx::TakeFace(image, 0)) return D3DERR_INVALIDCALL;
 
     D3DCAPS9 caps{};
     device->GetDeviceCaps(&caps);
@@ -52,10 +54,15 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR src
     }
 
     ember::Owned<IDirect3DTexture9> created;
-    status = device->CreateTexture(w, h, ember::d3dx::MipLevelsFor(mipLevels, w, h, 1), usage,
-                                   format, pool, created.Receive(), nullptr);
+    const UINT levels = ember::d3dx::MipLevelsFor(mipLevels, w, h, 1);
+    status = device->CreateTexture(w, h, levels, usage, format, pool, created.Receive(), nullptr);
+    // As D3DX picks a format the device has: A8R8G8B8 for S3TC on a driver without it.
+    if (FAILED(status) && ember::d3dx::IsBlockFormat(format)) {
+      format = D3DFMT_A8R8G8B8;
+      status = device->CreateTexture(w, h, levels, usage, format, pool, created.Receive(), nullptr);
+    }
     if (FAILED(status)) return status;
-    if (!ember::d3dx::FillTextureLevels(created.Get(), image)) return D3DERR_INVALIDCALL;
+    if (!ember::d3dx::FillTextureLevels(created.Get(), format, image)) return D3DERR_INVALIDCALL;
     if (srcInfo) *srcInfo = info;
     *texture = created.Hand();
     return D3D_OK;

@@ -18,6 +18,10 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(
     HRESULT status =
         ember::d3dx::PreparePicture(srcFile, filter, mipFilter, colorKey, format, image, info);
     if (FAILED(status)) return status;
+    if (image.isCube) {
+      ember::d3dx::ReportFailure(srcFile, "a cube map file, not a volume");
+      return D3DXERR_INVALIDDATA;
+    }
 
     D3DCAPS9 caps{};
     device->GetDeviceCaps(&caps);
@@ -35,7 +39,7 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(
     status = device->CreateVolumeTexture(w, h, d, ember::d3dx::MipLevelsFor(mipLevels, w, h, d),
                                          usage, format, pool, created.Receive(), nullptr);
     if (FAILED(status)) return status;
-    if (!ember::d3dx::FillTextureLevels(created.Get(), image)) return D3DERR_INVALIDCALL;
+    if (!ember::d3dx::FillTextureLevels(created.Get(), format, image)) return D3DERR_INVALIDCALL;
     if (srcInfo) *srcInfo = info;
     *texture = created.Hand();
     return D3D_OK;

@@ -1,6 +1,6 @@
-// Windows BMP decoding: 1, 4 and 8 bit palettes, plain or run-length encoded (RLE4, RLE8),
-// 16, 24 and 32 bit pixels (plain or with BI_BITFIELDS masks), bottom-up or top-down rows.
-// Embedded JPEG/PNG bitmaps are rejected.
+// Windows and OS/2 BMP decoding: 1, 2, 4 and 8 bit palettes, plain or run-length encoded (RLE4,
+// RLE8), 16, 24 and 32 bit pixels (plain or with BI_BITFIELDS masks), bottom-up or top-down
+// rows. Embedded JPEG/PNG bitmaps and OS/2's Huffman and RLE24 compressions are rejected.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +19,9 @@ constexpr uint32_t kBiAlphaBitfields = 6;
 
 constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;  // OS/2 1.x BITMAPCOREHEADER
+// OS/2 2.x BITMAPINFOHEADER2: the first 40 bytes as Windows lays them out, or only the first 16.
+constexpr uint32_t kOs2HeaderSize = 64;
+constexpr uint32_t kOs2ShortHeaderSize = 16;
 
 struct BmpHeader {
   uint32_t dataOffset = 0;
@@ -56,17 +59,36 @@ bool ReadHeader(ByteReader& in, BmpHeader& header, std::string& error) {
     header.paletteOffset = kFileHeaderSize + size;
     return true;
   }
-  if (size != 40 && size != 52 && size != 56 && size != 108 && size != 124) {
+  if (size != 40 && size != 52 && size != 56 && size != 108 && size != 124 &&
+      size != kOs2HeaderSize && size != kOs2ShortHeaderSize) {
     return Fail(error, "unsupported info header size " + std::to_string(size));
   }
   int32_t width = 0, height = 0;
   uint16_t planes = 0;
+  if (size == kOs2ShortHeaderSize) {
+    if (!in.I32(width) || !in.I32(height) || !in.U16(planes) || !in.U16(header.bitCount)) {
+      return Fail(error, "file truncated in the info header");
+    }
+    header.width = width;
+    header.height = height;
+    header.paletteOffset = kFileHeaderSize + size;
+    return true;
+  }
   if (!in.I32(width) || !in.I32(height) || !in.U16(planes) || !in.U16(header.bitCount) ||
       !in.U32(header.compression) || !in.Skip(12) || !in.U32(header.colorsUsed) || !in.Skip(4)) {
     return Fail(error, "file truncated in the info header");
   }
   header.width = width;
   header.height = height;
+  if (size == kOs2HeaderSize) {
+    // OS/2 numbers its own compressions 3 (Huffman 1D) and 4 (RLE24); it has no masks.
+    if (header.compression == 3 || header.compression == 4) {
+      return Fail(error, std::string("OS/2 ") + (header.compression == 3 ? "Huffman" : "RLE24") +
+                             " compression is not supported");
+    }
+    header.paletteOffset = kFileHeaderSize + size;
+    return true;
+  }
   // Masks sit inside the larger headers; after a 40-byte header they follow it.
   const bool bitfields =
       header.compression == kBiBitfields || header.compression == kBiAlphaBitfields;
@@ -121,7 +143,7 @@ bool CheckLayout(const BmpHeader& header, MaskChannel channels[4], bool& hasAlph
   if (c != kBiRgb && !bitfields) return Fail(error, "unknown compression " + std::to_string(c));
   const uint16_t bits = header.bitCount;
   hasAlpha = false;
-  if (bits == 1 || bits == 4 || bits == 8 || bits == 24) {
+  if (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 24) {
     if (bitfields) return Fail(error, "bit field masks need 16 or 32 bit pixels");
     return true;
   }
@@ -297,6 +319,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& out, std::string& error)
   out.depth = 1;
   out.format = hasAlpha ? kFmtA8R8G8B8 : kFmtX8R8G8B8;
   out.isVolume = false;
+  out.isCube = false;
   return true;
 }
 

@@ -4,7 +4,8 @@
 // A8L8, A8R8G8B8, X8R8G8B8 and R8G8B8 are kept as they are; any other layout of up to 32 bits, such
 // as R5G6B5, X1R5G5B5, A4R4G4B4 or A8B8G8R8, is widened to 8 bits a channel), from the FourCC field
 // (DXT1 to DXT5, decoded; a Direct3D format number), or from the DX10 header for the DXGI formats
-// that Direct3D 9 has. Cube maps and texture arrays are refused: nothing here can use one.
+// that Direct3D 9 has. Cube maps give the top level of each face the file holds. Texture arrays
+// are refused: nothing here can use one.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,9 @@ constexpr uint32_t kDdsdMipMapCount = 0x20000;
 constexpr uint32_t kDdsdDepth = 0x800000;
 constexpr uint32_t kCaps2Cubemap = 0x200;
 constexpr uint32_t kCaps2Volume = 0x200000;
+// DDSCAPS2_CUBEMAP_POSITIVEX and the five faces after it, one bit each.
+constexpr uint32_t kCaps2FirstFace = 0x400;
+constexpr uint32_t kCubeFaces = 6;
 
 constexpr uint32_t kDdpfAlphaPixels = 0x1;
 constexpr uint32_t kDdpfAlpha = 0x2;
@@ -264,9 +268,9 @@ std::string DescribeMasks(const DdsPixelFormat& pf) {
   return masks;
 }
 
-// Reads the DX10 header when there is one; `volume` may be set by it.
+// Reads the DX10 header when there is one; `volume` and `cube` may be set by it.
 bool IdentifyFormat(ByteReader& in, const DdsPixelFormat& pf, Layout& layout, bool& volume,
-                    size_t& dataOffset, std::string& error) {
+                    bool& cube, size_t& dataOffset, std::string& error) {
   dataOffset = kDataOffset;
   if (pf.flags & kDdpfFourCC) {
     if (pf.fourCC == kDx10) {
@@ -274,8 +278,8 @@ bool IdentifyFormat(ByteReader& in, const DdsPixelFormat& pf, Layout& layout, bo
       if (!in.Seek(kDataOffset) || !in.U32(dxgi) || !in.U32(dimension) || !in.U32(misc) ||
           !in.U32(arraySize) || !in.U32(misc2))
         return Fail(error, "file truncated in the DX10 header");
-      if (misc & kDx10MiscCube) return Fail(error, "cube maps are not supported");
       if (arraySize > 1) return Fail(error, "texture arrays are not supported");
+      cube = cube || (misc & kDx10MiscCube) != 0;
       if (!DxgiLayout(dxgi, layout))
         return Fail(error, "DXGI format " + std::to_string(dxgi) +
                                " has no Direct3D 9 counterpart and is not supported");
@@ -414,48 +418,104 @@ void KeepBlocks(const Layout& layout, const DdsHeader& header, const uint8_t* to
   out.blockFormat = format;
 }
 
+// Bytes of a face's (or a 2D file's) whole mip chain, as the file lays it out.
+uint64_t ChainBytes(const Layout& layout, const DdsHeader& header) {
+  const uint32_t levels = (header.flags & kDdsdMipMapCount) && header.mipCount > 1
+                              ? std::min<uint32_t>(header.mipCount, 32)
+                              : 1;
+  uint64_t total = 0;
+  uint32_t width = header.width, height = header.height;
+  for (uint32_t i = 0; i < levels; ++i) {
+    total += layout.encoding == Encoding::Dxt
+                 ? uint64_t{(width + 3) / 4} * ((height + 3) / 4) * DxtBlockBytes(layout.dxtVersion)
+                 : uint64_t{width} * height * layout.fileBpp;
+    if (width == 1 && height == 1) break;
+    width = std::max(1u, width / 2);
+    height = std::max(1u, height / 2);
+  }
+  return total;
+}
+
+// The top level of a slice or a face, from `src`, into `dst`.
+void DecodeTop(const Layout& layout, const uint8_t* src, uint32_t width, uint32_t height,
+               uint32_t depth, uint8_t* dst) {
+  if (layout.encoding == Encoding::Dxt)
+    DecodeBlocks(layout, src, width, height, depth, dst);
+  else
+    DecodePixels(layout, src, uint64_t{width} * height * depth, dst);
+}
+
+std::string Truncated(uint64_t needed, size_t size, size_t dataOffset) {
+  return "file truncated in the pixel data (needs " + std::to_string(needed) + " bytes, has " +
+         std::to_string(size > dataOffset ? size - dataOffset : 0) + ")";
+}
+
 }  // namespace
 
 bool DecodeDds(const uint8_t* data, size_t size, Image& out, std::string& error) {
   ByteReader in(data, size);
   DdsHeader header;
   if (!ReadHeader(in, header, error)) return false;
-  if (header.caps2 & kCaps2Cubemap) return Fail(error, "cube maps are not supported");
   bool volume = (header.caps2 & kCaps2Volume) != 0 || (header.flags & kDdsdDepth) != 0;
+  bool cube = (header.caps2 & kCaps2Cubemap) != 0;
   Layout layout;
   size_t dataOffset = kDataOffset;
-  if (!IdentifyFormat(in, header.pf, layout, volume, dataOffset, error)) return false;
+  if (!IdentifyFormat(in, header.pf, layout, volume, cube, dataOffset, error)) return false;
+  if (cube && volume) return Fail(error, "a file cannot be both a cube map and a volume");
+  // A DX10 cube holds every face; the older header names the ones it holds.
+  const uint32_t faces = !cube ? 0
+                         : (header.caps2 & kCaps2Cubemap) == 0
+                             ? 0x3F
+                             : header.caps2 / kCaps2FirstFace & 0x3F;
+  if (cube && faces == 0) return Fail(error, "cube map holds none of its faces");
+  if (cube && header.width != header.height)
+    return Fail(error, "cube map faces of " + std::to_string(header.width) + "x" +
+                           std::to_string(header.height) + " are not square");
 
-  const uint32_t depth = volume ? header.depth : 1;
+  const uint32_t depth = volume ? header.depth : cube ? kCubeFaces : 1;
   const uint32_t bpp = ImageBytesPerPixel(layout.format);
   if (!CheckImageSize("DDS", header.width, header.height, depth, bpp, size, error)) return false;
 
   // Rows are tightly packed, whatever the pitch field says, and a volume's top level holds
   // all its slices before the smaller levels; compressed slices are rows of 4x4 blocks.
   const uint64_t count = uint64_t{header.width} * header.height * depth;
-  const uint64_t needed = layout.encoding == Encoding::Dxt
-                              ? uint64_t{(header.width + 3) / 4} * ((header.height + 3) / 4) *
-                                    depth * DxtBlockBytes(layout.dxtVersion)
-                              : count * layout.fileBpp;
-  const uint8_t* src = nullptr;
-  if (!in.Seek(dataOffset) || !in.Bytes(needed, src)) {
-    return Fail(error, "file truncated in the pixel data (needs " + std::to_string(needed) +
-                           " bytes, has " +
-                           std::to_string(size > dataOffset ? size - dataOffset : 0) + ")");
+  if (cube) {
+    // Each face the file holds, whole chain after whole chain.
+    const uint64_t chain = ChainBytes(layout, header);
+    uint32_t held = 0;
+    for (uint32_t face = 0; face < kCubeFaces; ++face) held += faces >> face & 1;
+    const uint8_t* src = nullptr;
+    if (!in.Seek(dataOffset) || !in.Bytes(chain * held, src))
+      return Fail(error, Truncated(chain * held, size, dataOffset));
+    out.pixels.assign(count * bpp, 0);
+    out.blockFormat = 0;
+    out.blockLevels.clear();
+    const uint64_t faceBytes = uint64_t{header.width} * header.height * bpp;
+    for (uint32_t face = 0; face < kCubeFaces; ++face) {
+      if (!(faces >> face & 1)) continue;
+      DecodeTop(layout, src, header.width, header.height, 1, out.pixels.data() + face * faceBytes);
+      src += chain;
+    }
+  } else {
+    const uint64_t needed = layout.encoding == Encoding::Dxt
+                                ? uint64_t{(header.width + 3) / 4} * ((header.height + 3) / 4) *
+                                      depth * DxtBlockBytes(layout.dxtVersion)
+                                : count * layout.fileBpp;
+    const uint8_t* src = nullptr;
+    if (!in.Seek(dataOffset) || !in.Bytes(needed, src))
+      return Fail(error, Truncated(needed, size, dataOffset));
+    out.pixels.resize(count * bpp);
+    DecodeTop(layout, src, header.width, header.height, depth, out.pixels.data());
+    out.blockFormat = 0;
+    out.blockLevels.clear();
+    if (layout.encoding == Encoding::Dxt && !volume) KeepBlocks(layout, header, src, in, out);
   }
-  out.pixels.resize(count * bpp);
-  if (layout.encoding == Encoding::Dxt)
-    DecodeBlocks(layout, src, header.width, header.height, depth, out.pixels.data());
-  else
-    DecodePixels(layout, src, count, out.pixels.data());
   out.width = header.width;
   out.height = header.height;
   out.depth = depth;
   out.format = layout.format;
   out.isVolume = volume;
-  out.blockFormat = 0;
-  out.blockLevels.clear();
-  if (layout.encoding == Encoding::Dxt && !volume) KeepBlocks(layout, header, src, in, out);
+  out.isCube = cube;
   return true;
 }
 

@@ -12,4 +12,7 @@ inline uint32_t DxtBlockBytes(int version) { return version == 1 ? 8 : 16; }
 // DXT2 and DXT4 hold colours premultiplied by alpha; they are given back as stored.
 void DecodeDxtBlock(const uint8_t* block, int version, uint8_t bgra[64]);
 
+// Encodes 16 pixels (as DecodeDxtBlock gives them) as one block of DXT1, DXT3 or DXT5.
+void EncodeDxtBlock(const uint8_t bgra[64], int version, uint8_t* block);
+
 }  // namespace ember::image_detail

@@ -36,7 +36,7 @@ constexpr uint32_t kMaxImageDepth = 2048;
 constexpr uint64_t kMaxImageBytes = 512ull << 20;
 constexpr uint64_t kMaxImageFileBytes = 256ull << 20;
 
-// Pixels are tightly packed, top row first, volume slices one after another.
+// Pixels are tightly packed, top row first, volume slices (or cube faces) one after another.
 // 4-byte formats hold B, G, R, A in memory (a little-endian 0xAARRGGBB); X8R8G8B8
 // stores A as 255. L8 and A8 use one byte a pixel, A8L8 two (L then A).
 struct Image {
@@ -44,6 +44,9 @@ struct Image {
   uint32_t format = 0;
   uint32_t fileFormat = 0;
   bool isVolume = false;
+  // A cube map's six faces are its slices (depth 6), in Direct3D's order: +X, -X, +Y, -Y, +Z,
+  // -Z; a face the file leaves out is transparent black.
+  bool isCube = false;
   std::vector<uint8_t> pixels;
   // A 2D DDS of DXT1, DXT3 or DXT5 also keeps the file's own blocks, so that a driver with
   // S3TC can take them as they are: each mip level the file holds, largest first. The
@@ -54,6 +57,10 @@ struct Image {
 
 // Bytes of the S3TC blocks covering a width x height picture; 0 for a format that has none.
 uint64_t BlockBytes(uint32_t blockFormat, uint32_t width, uint32_t height);
+
+// Encodes an A8R8G8B8 picture as the blocks of kFmtDxt1, kFmtDxt3 or kFmtDxt5, rows of blocks
+// top first; false for any other format or picture.
+bool EncodeImageBlocks(const Image& picture, uint32_t blockFormat, std::vector<uint8_t>& blocks);
 
 // Bytes a pixel for the formats above; 0 for any other format.
 uint32_t ImageBytesPerPixel(uint32_t format);

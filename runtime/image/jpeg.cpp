@@ -133,6 +133,7 @@ bool Decode(jpeg_decompress_struct& cinfo, JpegErrors& errors, const uint8_t* da
   out.depth = 1;
   out.format = format;
   out.isVolume = false;
+  out.isCube = false;
   return true;
 }
 

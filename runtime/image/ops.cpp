@@ -115,6 +115,7 @@ bool ResizeImage(const Image& src, uint32_t width, uint32_t height, uint32_t dep
   result.format = src.format;
   result.fileFormat = src.fileFormat;
   result.isVolume = src.isVolume;
+  result.isCube = src.isCube;
   result.pixels.resize(size_t{width} * height * depth * bpp);
 
   if (src.depth == 1 && depth == 1 && width * 2 == src.width && height * 2 == src.height) {

@@ -129,6 +129,7 @@ bool Decode(png_structp png, png_infop info, PngSource& source, Image& out, std:
   out.depth = 1;
   out.format = format;
   out.isVolume = false;
+  out.isCube = false;
   return true;
 }
 

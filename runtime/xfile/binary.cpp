@@ -97,6 +97,11 @@ class Reader {
     pos_ += 2;
     return true;
   }
+  bool Peek16(uint16_t& v) const {
+    if (Remaining() < 2) return false;
+    v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+    return true;
+  }
   bool U32(uint32_t& v) {
     if (Remaining() < 4) return false;
     v = static_cast<uint32_t>(data_[pos_]) | static_cast<uint32_t>(data_[pos_ + 1]) << 8 |
@@ -152,12 +157,19 @@ bool BinaryToText(const uint8_t* body, size_t size, bool doubles, std::string& t
         AppendName(bytes, count, text);
         break;
       case kString: {
-        uint32_t terminator = 0;
-        if (!in.U32(count) || !in.Bytes(count, bytes) || !in.U32(terminator))
-          return Truncated(error, "a string");
+        if (!in.U32(count) || !in.Bytes(count, bytes)) return Truncated(error, "a string");
         text += '"';
         for (uint32_t i = 0; i < count; ++i) text += bytes[i] == '"' ? '\'' : char(bytes[i]);
-        text += terminator == kComma ? "\"," : "\";";
+        text += "\" ";
+        // Writers end a string with a ';' or ',' token word; the documented record form ends
+        // it with the same token as a DWORD, whose high word (0) no token has.
+        uint16_t next = 0;
+        if (in.Peek16(next) && (next == kSemicolon || next == kComma)) {
+          in.U16(next);
+          text += next == kComma ? ", " : "; ";
+          uint16_t high = 1;
+          if (in.Peek16(high) && high == 0) in.U16(high);
+        }
         break;
       }
       case kInteger:

@@ -155,6 +155,67 @@ TEST_F(TextureTest, LevelSurfacesShareTheTexturesReferencesAndPixels) {
   EXPECT_EQ(texture->Release(), 0u);
 }
 
+TEST_F(TextureTest, CubeFacesLockAndDescribeEachLevelApart) {
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device_->CreateCubeTexture(8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+            D3D_OK);
+  EXPECT_EQ(cube->GetType(), D3DRTYPE_CUBETEXTURE);
+  EXPECT_EQ(cube->GetLevelCount(), 4u);  // 8, 4, 2, 1
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(cube->GetLevelDesc(2, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 2u);
+  EXPECT_EQ(desc.Height, 2u);
+  EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(cube->GetLevelDesc(4, &desc), D3DERR_INVALIDCALL);
+
+  // Every face and level locks on its own, at once, and keeps what was written to it.
+  D3DLOCKED_RECT locked[6][4] = {};
+  for (UINT face = 0; face < 6; ++face)
+    for (UINT level = 0; level < 4; ++level) {
+      ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), level, &locked[face][level], nullptr, 0),
+                D3D_OK);
+      EXPECT_EQ(locked[face][level].Pitch, INT_PTR(4 * (8 >> level)));
+      static_cast<uint32_t*>(locked[face][level].pBits)[0] = 0x01000000u * face + level;
+    }
+  EXPECT_EQ(cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 1, &locked[0][0], nullptr, 0),
+            D3DERR_INVALIDCALL);  // already locked
+  for (UINT face = 0; face < 6; ++face)
+    for (UINT level = 0; level < 4; ++level)
+      ASSERT_EQ(cube->UnlockRect(D3DCUBEMAP_FACES(face), level), D3D_OK);
+  EXPECT_EQ(cube->UnlockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0), D3DERR_INVALIDCALL);
+
+  // A face's surface is that face's level, and counts on the cube.
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_Z, 1, &surface), D3D_OK);
+  ASSERT_EQ(surface->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 4u);
+  D3DLOCKED_RECT fromSurface{};
+  ASSERT_EQ(surface->LockRect(&fromSurface, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<uint32_t*>(fromSurface.pBits)[0], 0x04000001u);
+  ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+  EXPECT_EQ(cube->AddRef(), 3u);
+  EXPECT_EQ(cube->Release(), 2u);
+  EXPECT_EQ(surface->Release(), 1u);
+  EXPECT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACES(6), 0, &surface), D3DERR_INVALIDCALL);
+  EXPECT_EQ(surface, nullptr);
+  EXPECT_EQ(cube->LockRect(D3DCUBEMAP_FACES(6), 0, &fromSurface, nullptr, 0), D3DERR_INVALIDCALL);
+
+  // A stage takes it like any texture.
+  EXPECT_EQ(device_->SetTexture(0, cube), D3D_OK);
+  EXPECT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+  EXPECT_EQ(cube->Release(), 0u);
+
+  // Faces are square, their levels no more than the chain.
+  EXPECT_EQ(device_->CreateCubeTexture(0, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(cube, nullptr);
+  EXPECT_EQ(device_->CreateCubeTexture(4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+            D3DERR_INVALIDCALL);
+  D3DCAPS9 caps{};
+  device_->GetDeviceCaps(&caps);
+  EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP);
+}
+
 TEST_F(TextureTest, TexturesKeepTheirDeviceAlive) {
   IDirect3DTexture9* texture = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),

@@ -743,5 +743,70 @@ TEST_F(EffectDrawTest, VolumeAndImageTexturesReachTheirSamplers) {
   EXPECT_EQ(volume->Release(), 0u);
 }
 
+const char* const kCubeEffect =
+    "textureCUBE environment;\n"
+    "samplerCUBE environmentSampler = sampler_state {\n"
+    "    Texture = <environment>; MinFilter = Point; MagFilter = Point; MipFilter = None; };\n"
+    "float3 direction;\n"
+    "float4 MainVS(float3 position : POSITION) : POSITION { return float4(position, 1); }\n"
+    "float4 MainPS() : COLOR0 { return texCUBE(environmentSampler, direction); }\n"
+    "technique T { pass P { ZEnable = false;\n"
+    "    VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); } }\n";
+
+// Texel (x, y) of a 2x2 face: each face and corner its own colour.
+uint32_t CubeTexel(int face, int x, int y) {
+  return 0xFF000000u | uint32_t(40 * face + 20) << 16 | uint32_t(x ? 200 : 60) << 8 |
+         uint32_t(y ? 220 : 90);
+}
+
+TEST_F(EffectDrawTest, CubeLookupsFindTheFaceAndTexelDirect3DOrientsThere) {
+  ID3DXEffect* effect = Load(WriteEffect("cube.fx", kCubeEffect));
+  ASSERT_NE(effect, nullptr);
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device_->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
+            D3D_OK);
+  for (int face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x)
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+            CubeTexel(face, x, y);
+    ASSERT_EQ(cube->UnlockRect(D3DCUBEMAP_FACES(face), 0), D3D_OK);
+  }
+  ASSERT_EQ(effect->SetTexture("environment", cube), D3D_OK);
+
+  // Direct3D's faces: the major axis picks the face; u = (sc / |ma| + 1) / 2 and
+  // v = (tc / |ma| + 1) / 2 pick the texel, v = 0 on the face's top row.
+  struct Axis {
+    int major;   // 0, 1, 2 for x, y, z
+    float sign;  // of the major axis
+    int sc, tc;  // axes of sc and tc
+    float scSign, tcSign;
+  };
+  const Axis faces[6] = {{0, 1, 2, 1, -1, -1}, {0, -1, 2, 1, 1, -1}, {1, 1, 0, 2, 1, 1},
+                         {1, -1, 0, 2, 1, -1}, {2, 1, 0, 1, 1, -1},  {2, -1, 0, 1, -1, -1}};
+  const std::vector<float> screen = {-1, -1, 0, 1, -1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0};
+  for (int face = 0; face < 6; ++face)
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) {
+        const Axis& a = faces[face];
+        float direction[3] = {0, 0, 0};
+        direction[a.major] = a.sign;
+        // sc = scSign * direction[sc] = -0.5 or +0.5 for column 0 or 1; tc likewise for rows.
+        direction[a.sc] = a.scSign * (x ? 0.5f : -0.5f);
+        direction[a.tc] = a.tcSign * (y ? 0.5f : -0.5f);
+        ASSERT_EQ(effect->SetValue("direction", direction, sizeof direction), D3D_OK);
+        const std::vector<uint32_t> pixels = DrawPass(effect, screen, 0);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(Rgb(pixels, 100, 100), CubeTexel(face, x, y) & 0xFFFFFFu)
+            << "face " << face << " texel " << x << "," << y;
+      }
+
+  EXPECT_EQ(effect->Release(), 0u);
+  device_->SetTexture(0, nullptr);
+  EXPECT_EQ(cube->Release(), 0u);
+}
+
 }  // namespace
 }  // namespace ember::test

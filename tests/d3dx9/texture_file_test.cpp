@@ -1,6 +1,8 @@
 // D3DXCreateTextureFromFileA and ...ExA: D3DX's size, level, format and colour key rules, and
 // files that cannot be used.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/d3d9/gl_backend.h"
@@ -227,10 +229,188 @@ TEST_F(TextureFileTest, DxtFilesGoUpAsTheirOwnBlocksWhereTheDriverTakesThem) {
   texture->GetLevelDesc(0, &desc);
   EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(texture->Release(), 0u);
+  // Another size keeps the file's format, its blocks encoded again from the scaled picture.
   ASSERT_EQ(LoadEx(path, 16, 16, 1, D3DFMT_UNKNOWN, 0, nullptr, &texture), D3D_OK);
   texture->GetLevelDesc(0, &desc);
-  EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(desc.Format, s3tc ? D3DFMT_DXT1 : D3DFMT_A8R8G8B8);
   EXPECT_EQ(desc.Width, 16u);
+  const std::vector<uint8_t> scaled = DriverLevel(Internal(), texture, 0);
+  ASSERT_EQ(scaled.size(), 16u * 16u * 4u);
+  uint32_t corner = 0;
+  std::memcpy(&corner, scaled.data(), 4);
+  EXPECT_EQ(corner, argb[0]);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
+// A single-level DXT1 or DXT5 file keeps its format, and D3DX's chain below it is built:
+// decoded, halved, encoded. Each built level, decoded, lies near the halved picture.
+TEST_F(TextureFileTest, ShortDxtFilesKeepTheirFormatWithTheMissingLevelsBuilt) {
+  if (!d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc"))
+    GTEST_SKIP() << "the driver takes no S3TC";
+  // 8x8: four blocks of greys 0, 85, 170 and 255 (colours on one line, as one block of the
+  // 4x4 level holds them), and in DXT5 alphas 255, 170, 85 and 0.
+  const uint16_t greys[4] = {0x0000, 0x52AA, 0xAD55, 0xFFFF};
+  const uint8_t alphas[4] = {255, 170, 85, 0};
+  for (const char* code : {"DXT1", "DXT5"}) {
+    SCOPED_TRACE(code);
+    const bool dxt5 = code[3] == '5';
+    std::vector<uint8_t> data;
+    for (int block = 0; block < 4; ++block) {
+      if (dxt5) {
+        data.push_back(alphas[block]);
+        data.push_back(alphas[block]);
+        for (int i = 0; i < 6; ++i) data.push_back(0);
+      }
+      test::Put16(data, greys[block]);
+      test::Put16(data, greys[block]);
+      test::Put32(data, 0);
+    }
+    const std::string path =
+        Write(std::string(code) + ".dds", test::BuildDds(test::FourCCSpec(8, 8, code, data)));
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);
+    EXPECT_EQ(texture->Release(), 0u);
+    ASSERT_EQ(
+        LoadEx(path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, 0, &info, &texture),
+        D3D_OK);
+    EXPECT_EQ(info.MipLevels, 1u);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    for (UINT level = 0; level < 4; ++level) {
+      D3DSURFACE_DESC desc{};
+      texture->GetLevelDesc(level, &desc);
+      EXPECT_EQ(desc.Format, dxt5 ? D3DFMT_DXT5 : D3DFMT_DXT1) << "level " << level;
+    }
+    // The halved pictures, from the file's own decoded level.
+    Image picture;
+    std::string error;
+    ASSERT_TRUE(LoadImageFile(path.c_str(), picture, error)) << error;
+    for (UINT level = 0; level < 4; ++level) {
+      if (level > 0) {
+        Image smaller;
+        ASSERT_TRUE(HalveImage(picture, smaller));
+        picture = std::move(smaller);
+      }
+      const std::vector<uint8_t> texels = DriverLevel(Internal(), texture, level);
+      ASSERT_EQ(texels.size(), picture.pixels.size());
+      int worst = 0;
+      for (size_t i = 0; i < texels.size(); ++i)
+        worst = std::max(worst, std::abs(int(texels[i]) - int(picture.pixels[i])));
+      // 5:6:5 endpoints and the blocks' palettes: a few steps a channel.
+      EXPECT_LE(worst, 8) << "level " << level;
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+  }
+}
+
+// An S3TC format named in the call encodes any picture into it, every level.
+TEST_F(TextureFileTest, NamedDxtFormatsEncodeAnyPicture) {
+  const bool s3tc = d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc");
+  const std::string path = SolidPng("solid.png", 8, 8, 0x3366CC);
+  for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(LoadEx(path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, format, 0, nullptr, &texture),
+              D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    for (UINT level = 0; level < 4; ++level) {
+      D3DSURFACE_DESC desc{};
+      texture->GetLevelDesc(level, &desc);
+      // Without S3TC in the driver, the format D3DX would pick instead.
+      EXPECT_EQ(desc.Format, s3tc ? format : D3DFMT_A8R8G8B8);
+      const std::vector<uint8_t> texels = DriverLevel(Internal(), texture, level);
+      ASSERT_EQ(texels.size(), size_t(desc.Width) * desc.Height * 4);
+      for (size_t i = 0; i < texels.size(); i += 4) {
+        // 0x3366CC in 5:6:5 comes back as 0x3165CE.
+        EXPECT_NEAR(texels[i], 0xCC, 4);
+        EXPECT_NEAR(texels[i + 1], 0x66, 4);
+        EXPECT_NEAR(texels[i + 2], 0x33, 4);
+        EXPECT_EQ(texels[i + 3], 0xFF);
+      }
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+  }
+}
+
+TEST_F(TextureFileTest, CubeMapFilesFillEveryFaceAndBuildEachFacesChain) {
+  // A 2x2 A8R8G8B8 cube of one level: face f's texel i is 0xFF0000 * ... distinct per face.
+  test::DdsSpec spec;
+  spec.width = spec.height = 2;
+  spec.pfFlags = test::kDdpfRgb | test::kDdpfAlphaPixels;
+  spec.a = 0xFF000000u;
+  spec.caps2 = test::kCaps2Cubemap;
+  auto texel = [](UINT face, UINT i) { return 0xFF000000u | (face * 40u) << 16 | (i * 60u) << 8; };
+  std::vector<uint32_t> argb;
+  for (UINT face = 0; face < 6; ++face)
+    for (UINT i = 0; i < 4; ++i) argb.push_back(texel(face, i));
+  spec.data = test::BgraBytes(argb);
+  const std::string path = Write("cube.dds", test::BuildDds(spec));
+
+  IDirect3DCubeTexture9* cube = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device_, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                             D3DX_DEFAULT, 0, &info, nullptr, &cube),
+            D3D_OK);
+  EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
+  EXPECT_EQ(info.Width, 2u);
+  EXPECT_EQ(info.Depth, 1u);
+  ASSERT_EQ(cube->GetLevelCount(), 2u);
+  D3DSURFACE_DESC desc{};
+  cube->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  for (UINT face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, D3DLOCK_READONLY),
+              D3D_OK);
+    for (UINT i = 0; i < 4; ++i) {
+      const auto* row = static_cast<const uint8_t*>(locked.pBits) + (i / 2) * locked.Pitch;
+      EXPECT_EQ(reinterpret_cast<const uint32_t*>(row)[i % 2], texel(face, i)) << face << " " << i;
+    }
+    cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+    // The 1x1 level is the face's average: green (0 + 60 + 120 + 180) / 4.
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 1, &locked, nullptr, D3DLOCK_READONLY),
+              D3D_OK);
+    EXPECT_EQ(*static_cast<const uint32_t*>(locked.pBits),
+              0xFF000000u | (face * 40u) << 16 | 90u << 8);
+    cube->UnlockRect(D3DCUBEMAP_FACES(face), 1);
+  }
+  EXPECT_EQ(cube->Release(), 0u);
+
+  // Faces encoded to a named S3TC format.
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device_, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_DXT1, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                             D3DX_DEFAULT, 0, nullptr, nullptr, &cube),
+            D3D_OK);
+  cube->GetLevelDesc(1, &desc);
+  EXPECT_EQ(desc.Format, d3d9::GLBackend::HasExtension("GL_EXT_texture_compression_s3tc")
+                             ? D3DFMT_DXT1
+                             : D3DFMT_A8R8G8B8);
+  EXPECT_EQ(cube->Release(), 0u);
+
+  // The short form, and an explicit edge: every face scaled to it.
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileA(device_, path.c_str(), &cube), D3D_OK);
+  EXPECT_EQ(cube->Release(), 0u);
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device_, path.c_str(), 8, 1, 0, D3DFMT_UNKNOWN,
+                                             D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             nullptr, nullptr, &cube),
+            D3D_OK);
+  cube->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Width, 8u);
+  EXPECT_EQ(cube->Release(), 0u);
+
+  // A 2D picture is no cube map; a 2D texture from a cube map file is its first face.
+  EXPECT_EQ(
+      D3DXCreateCubeTextureFromFileA(device_, SolidPng("flat.png", 2, 2, 0x123456).c_str(), &cube),
+      D3DXERR_INVALIDDATA);
+  EXPECT_EQ(cube, nullptr);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(LoadEx(path, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, 0, nullptr, &texture),
+            D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[1], texel(0, 1));
+  texture->UnlockRect(0);
   EXPECT_EQ(texture->Release(), 0u);
 }
 

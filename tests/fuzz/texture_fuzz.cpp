@@ -1,7 +1,9 @@
 // The D3DX texture loaders' CPU side on arbitrary bytes, with the program's options: the
 // file's format, colour key 0xFF000000, sizes rounded up to powers of two, a full mip chain.
-// Volume files take the volume loader's path, everything else the 2D loader's.
+// Volume files take the volume loader's path, everything else the 2D loader's (a cube map's
+// first face, as the 2D loader takes it).
 #include <string>
+#include <vector>
 
 #include "runtime/d3dx9/picture_rules.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   D3DFORMAT format = D3DFMT_UNKNOWN;
   if (KeyAndConvert(image, 0xFF000000, format) != nullptr) return 0;
   EMBER_FUZZ_CHECK(format == D3DFORMAT(image.format));
+  EMBER_FUZZ_CHECK(TakeFace(image, 0));
 
   const DWORD limit = image.isVolume ? kMaxVolumeSide : kMaxTextureSide;
   const UINT w = CappedSide(TextureSide(D3DX_DEFAULT, info.Width), limit);
@@ -53,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool filled = ForEachLevel(image, FullChain(w, h, d), [&](UINT, const Image& level) {
     EMBER_FUZZ_CHECK(level.width == lw && level.height == lh && level.depth == ld);
     EMBER_FUZZ_CHECK(level.pixels.size() == uint64_t{lw} * lh * ld * bpp);
+    // A DXT file keeps its format: each level is encoded again, as the loader builds the ones
+    // the file lacks.
+    if (image.blockFormat != 0 && ld == 1) {
+      std::vector<uint8_t> blocks;
+      EMBER_FUZZ_CHECK(ember::EncodeImageBlocks(level, image.blockFormat, blocks));
+      EMBER_FUZZ_CHECK(blocks.size() == ember::BlockBytes(image.blockFormat, lw, lh));
+    }
     lw = lw > 1 ? lw / 2 : 1;
     lh = lh > 1 ? lh / 2 : 1;
     ld = ld > 1 ? ld / 2 : 1;

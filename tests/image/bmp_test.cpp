@@ -29,6 +29,11 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
     Put16(info, static_cast<uint32_t>(s.height));
     Put16(info, 1);
     Put16(info, s.bitCount);
+  } else if (s.headerSize == 16) {  // OS/2 2.x, cut after the bit count
+    Put32(info, static_cast<uint32_t>(s.width));
+    Put32(info, static_cast<uint32_t>(s.height));
+    Put16(info, 1);
+    Put16(info, s.bitCount);
   } else {
     Put32(info, static_cast<uint32_t>(s.width));
     Put32(info, static_cast<uint32_t>(s.height));
@@ -41,7 +46,8 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
     Put32(info, s.colorsUsed);
     Put32(info, 0);
   }
-  // Masks sit inside headers of 52 bytes and more, and just after a 40-byte one.
+  // Masks sit inside headers of 52 to 124 bytes (OS/2's 64 has none), and just after a 40-byte
+  // one.
   for (uint32_t mask : s.masks) Put32(info, mask);
   while (info.size() < s.headerSize) info.push_back(0);
   for (uint32_t colour : s.palette) {
@@ -208,6 +214,51 @@ TEST(BmpDecode, SixteenBitFiveSixFiveBitFields) {
             (std::vector<uint32_t>{0xFFFF0000, 0xFF008200, 0xFF000408, 0xFFFFFFFF}));
 }
 
+// The same 5x2 picture at every palette depth, under Windows and OS/2 headers (OS/2 1.x with
+// three-byte colours, OS/2 2.x in its 16- and 64-byte forms), and at 24 bits.
+TEST(BmpDecode, EveryPaletteDepthUnderEveryHeader) {
+  const uint8_t indices[2][5] = {{1, 0, 1, 1, 0}, {0, 1, 1, 0, 1}};  // top row first
+  const uint32_t colours[2] = {0x102030, 0xC0B0A0};
+  const std::vector<uint32_t> expected = {0xFFC0B0A0, 0xFF102030, 0xFFC0B0A0, 0xFFC0B0A0,
+                                          0xFF102030, 0xFF102030, 0xFFC0B0A0, 0xFFC0B0A0,
+                                          0xFF102030, 0xFFC0B0A0};
+  for (uint32_t headerSize : {12u, 16u, 40u, 64u, 124u}) {
+    for (uint16_t bits : {1, 2, 4, 8, 24}) {
+      SCOPED_TRACE("header " + std::to_string(headerSize) + ", " + std::to_string(bits) + " bits");
+      BmpSpec spec;
+      spec.width = 5;
+      spec.height = 2;
+      spec.headerSize = headerSize;
+      spec.bitCount = bits;
+      if (bits <= 8) {
+        // Every entry of the table, the two used ones last, so that index 0 is not entry 0.
+        spec.palette.assign(size_t{1} << bits, 0x777777);
+        spec.palette[spec.palette.size() - 2] = colours[0];
+        spec.palette.back() = colours[1];
+      }
+      const size_t stride = (5u * bits + 31) / 32 * 4;
+      for (int row = 1; row >= 0; --row) {  // bottom-up
+        std::vector<uint8_t> bytes(stride, 0);
+        for (int x = 0; x < 5; ++x) {
+          const uint8_t index = indices[row][x];
+          if (bits == 24) {
+            const uint32_t c = colours[index];
+            bytes[3 * x] = uint8_t(c);
+            bytes[3 * x + 1] = uint8_t(c >> 8);
+            bytes[3 * x + 2] = uint8_t(c >> 16);
+          } else {
+            const uint32_t entry = (1u << bits) - 2 + index;
+            const uint32_t bit = uint32_t(x) * bits;
+            bytes[bit / 8] |= uint8_t(entry << (8 - bits - bit % 8));
+          }
+        }
+        test::Append(spec.pixels, bytes);
+      }
+      EXPECT_EQ(AllPixels(MustDecode(spec)), expected);
+    }
+  }
+}
+
 TEST(BmpDecode, CoreHeaderWithThreeBytePalette) {
   BmpSpec spec;
   spec.width = 2;
@@ -332,8 +383,16 @@ TEST(BmpMalformed, UnsupportedLayoutsSayWhy) {
   EXPECT_EQ(DecodeError(BuildBmp(spec)), "BMP: RLE8 needs 8-bit pixels");
 
   spec = SmallBmp();
-  spec.bitCount = 2;
-  EXPECT_EQ(DecodeError(BuildBmp(spec)), "BMP: unsupported bit depth 2");
+  spec.bitCount = 3;
+  EXPECT_EQ(DecodeError(BuildBmp(spec)), "BMP: unsupported bit depth 3");
+
+  // OS/2 2.x gives 3 and 4 its own compressions, not bit field masks.
+  spec = SmallBmp();
+  spec.headerSize = 64;
+  spec.compression = 3;
+  EXPECT_EQ(DecodeError(BuildBmp(spec)), "BMP: OS/2 Huffman compression is not supported");
+  spec.compression = 4;
+  EXPECT_EQ(DecodeError(BuildBmp(spec)), "BMP: OS/2 RLE24 compression is not supported");
 
   spec = SmallBmp();
   spec.headerSize = 20;

@@ -341,7 +341,7 @@ TEST(DdsLayouts, TheDx10HeaderForTheFormatsDirect3D9Has) {
   EXPECT_EQ(Argb(slices, 1, 0, 1), 4u);
 
   EXPECT_EQ(DecodeError(Dx10Spec(28, 3, 0x4, 1, std::vector<uint8_t>(48))),
-            "DDS: cube maps are not supported");
+            "DDS: cube map faces of 2x1 are not square");
   EXPECT_EQ(DecodeError(Dx10Spec(28, 3, 0, 2, std::vector<uint8_t>(16))),
             "DDS: texture arrays are not supported");
   EXPECT_EQ(DecodeError(Dx10Spec(98, 3, 0, 1, std::vector<uint8_t>(16))),
@@ -351,10 +351,108 @@ TEST(DdsLayouts, TheDx10HeaderForTheFormatsDirect3D9Has) {
   EXPECT_EQ(DecodeError(cut), "DDS: file truncated in the DX10 header");
 }
 
+// Each face's chain after the one before, for the faces the header names; a face left out
+// reads as transparent black.
+TEST(DdsCube, FacesTheFileHoldsWithTheirChains) {
+  constexpr uint32_t kPositiveX = 0x400, kNegativeY = 0x2000, kPositiveZ = 0x4000;
+  DdsSpec spec = Luminance8();
+  spec.caps2 = 0x200 | kPositiveX | kNegativeY | kPositiveZ;
+  spec.flags |= test::kDdsdMipCount;
+  spec.mipCount = 2;
+  spec.data.clear();
+  for (uint8_t face : {1, 2, 3})  // 2x2 then 1x1, each face
+    for (uint8_t texel : {0, 1, 2, 3, 9}) spec.data.push_back(uint8_t(face * 50 + texel));
+  const Image cube = MustDecode(spec);
+  EXPECT_TRUE(cube.isCube);
+  EXPECT_FALSE(cube.isVolume);
+  ASSERT_EQ(cube.depth, 6u);
+  EXPECT_EQ(cube.format, kFmtL8);
+  const uint8_t firstTexel[6] = {50, 0, 0, 100, 150, 0};
+  for (uint32_t face = 0; face < 6; ++face) {
+    EXPECT_EQ(cube.pixels[face * 4], firstTexel[face]) << "face " << face;
+    EXPECT_EQ(cube.pixels[face * 4 + 3], firstTexel[face] ? firstTexel[face] + 3 : 0);
+  }
+
+  // A DXT1 cube of all six faces, one colour each, keeps no blocks: it is decoded.
+  const uint16_t colours[6] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0xF81F, 0x07FF};
+  std::vector<uint8_t> blocks;
+  for (uint16_t colour : colours) {
+    test::Put16(blocks, colour);
+    test::Put16(blocks, colour);
+    PutIndices(blocks, {});
+  }
+  DdsSpec dxt = FourCCSpec(4, 4, "DXT1", blocks);
+  dxt.caps2 = kCaps2Cubemap;
+  const Image decoded = MustDecode(dxt);
+  EXPECT_TRUE(decoded.isCube);
+  EXPECT_EQ(decoded.blockFormat, 0u);
+  const uint32_t argb[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                            0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
+  for (uint32_t face = 0; face < 6; ++face)
+    EXPECT_EQ(Argb(decoded, 3, 3, face), argb[face]) << "face " << face;
+
+  // Every face's chain must be there.
+  DdsSpec cut = spec;
+  cut.data.pop_back();
+  EXPECT_EQ(DecodeError(cut), "DDS: file truncated in the pixel data (needs 15 bytes, has 14)");
+}
+
+// Pictures encoded as blocks and decoded back: colours on a line in each block and the alphas
+// each format can hold come back within a few steps; DXT1 keeps which pixels are transparent.
+TEST(DxtEncode, BlocksDecodeBackNearThePicture) {
+  // 6x5, so the right and bottom blocks hang over the edge: a gentle ramp along x (DXT1 has
+  // three colours where a block holds transparent pixels), and down y alphas of 0, 255 and two
+  // between them (rows 1 and 2 transparent for DXT1).
+  Image picture;
+  picture.width = 6;
+  picture.height = 5;
+  picture.format = kFmtA8R8G8B8;
+  const uint8_t alphas[5] = {255, 0, 96, 200, 255};
+  for (uint32_t y = 0; y < 5; ++y)
+    for (uint32_t x = 0; x < 6; ++x) {
+      const uint8_t grey = uint8_t(30 + 12 * x);
+      for (uint8_t channel : {grey, uint8_t(grey / 2 + 10), grey, alphas[y]})
+        picture.pixels.push_back(channel);
+    }
+  struct Case {
+    const char* code;
+    uint32_t format;
+    int alphaTolerance;  // -1: DXT1's one bit
+  };
+  for (const Case& c :
+       {Case{"DXT1", kFmtDxt1, -1}, Case{"DXT3", kFmtDxt3, 8}, Case{"DXT5", kFmtDxt5, 0}}) {
+    SCOPED_TRACE(c.code);
+    std::vector<uint8_t> blocks;
+    ASSERT_TRUE(EncodeImageBlocks(picture, c.format, blocks));
+    EXPECT_EQ(blocks.size(), BlockBytes(c.format, 6, 5));
+    const Image decoded = MustDecode(FourCCSpec(6, 5, c.code, blocks));
+    ASSERT_EQ(decoded.pixels.size(), picture.pixels.size());
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+      const int got = decoded.pixels[i], want = picture.pixels[i];
+      if (i % 4 != 3) {
+        // DXT1 gives transparent pixels black.
+        if (c.alphaTolerance < 0 && picture.pixels[i - i % 4 + 3] < 128) continue;
+        EXPECT_NEAR(got, want, 8) << "byte " << i;
+      } else if (c.alphaTolerance < 0) {
+        EXPECT_EQ(got, want < 128 ? 0 : 255) << "byte " << i;
+      } else {
+        EXPECT_NEAR(got, want, c.alphaTolerance) << "byte " << i;
+      }
+    }
+  }
+  // Only A8R8G8B8 pictures, and only the three formats.
+  std::vector<uint8_t> blocks;
+  EXPECT_FALSE(EncodeImageBlocks(picture, kFmtA8R8G8B8, blocks));
+  picture.format = kFmtX8R8G8B8;
+  EXPECT_FALSE(EncodeImageBlocks(picture, kFmtDxt1, blocks));
+}
+
 TEST(DdsMalformed, OtherLayoutsAreRejected) {
   DdsSpec cube = Luminance8();
-  cube.caps2 = kCaps2Cubemap;
-  EXPECT_EQ(DecodeError(cube), "DDS: cube maps are not supported");
+  cube.caps2 = 0x200;
+  EXPECT_EQ(DecodeError(cube), "DDS: cube map holds none of its faces");
+  cube.caps2 = kCaps2Cubemap | kCaps2Volume;
+  EXPECT_EQ(DecodeError(cube), "DDS: a file cannot be both a cube map and a volume");
 
   DdsSpec broken;
   broken.bitCount = 16;

@@ -46,11 +46,21 @@ class BinaryWriter {
     bytes_ += name;
     return *this;
   }
-  BinaryWriter& String(const std::string& text) {
+  // Writers end a string with a ';' or ',' token word; the format's documentation shows that
+  // token as a DWORD, which `dwordTerminators` writes instead.
+  BinaryWriter& String(const std::string& text, uint16_t terminator = 20) {
     Put16(2);
     Put32(uint32_t(text.size()));
     bytes_ += text;
-    Put32(20);  // ended by ';'
+    if (dwordTerminators_) {
+      Put32(terminator);
+    } else {
+      Put16(terminator);
+    }
+    return *this;
+  }
+  BinaryWriter& DwordTerminators() {
+    dwordTerminators_ = true;
     return *this;
   }
   BinaryWriter& Guid(uint32_t d1, uint16_t d2, uint16_t d3, const uint8_t (&d4)[8]) {
@@ -93,10 +103,12 @@ class BinaryWriter {
   }
 
   bool doubles_;
+  bool dwordTerminators_ = false;
   std::string bytes_;
 };
 
-constexpr uint16_t kOpenBrace = 10, kCloseBrace = 11, kSemicolon = 20, kTemplate = 31, kFloat = 42;
+constexpr uint16_t kOpenBrace = 10, kCloseBrace = 11, kComma = 19, kSemicolon = 20, kTemplate = 31,
+                   kFloat = 42, kLpstr = 49;
 
 std::string TriangleBody(bool doubles) {
   const uint8_t guidTail[8] = {0xAB, 0x39, 0x00, 0x20, 0xAF, 0x71, 0xE4, 0x33};
@@ -225,6 +237,90 @@ TEST(XFileBinary, DamagedFilesSayWhatIsWrong) {
   std::string huge = compressed;
   huge[3] = char(0x7F);  // declares about 2 GiB
   EXPECT_NE(ParseError("xof 0303bzip0032" + huge).find("out of range"), std::string::npos);
+}
+
+// A skinned mesh as exporters write them: a template with a string member, strings in a texture
+// name, an effect instance and its parameters, a skin's bone name, then a second frame and mesh
+// that must still be read in step.
+const char kSkinnedText[] =
+    "xof 0303txt 0032\n"
+    "template TextureFilename {\n <A42790E1-7810-11cf-8F52-0040333594A3>\n STRING filename;\n}\n"
+    "Frame Root {\n"
+    " Mesh Tri {\n"
+    "  3; 0;0;0;, 1;0;0;, 0;1;0;;\n"
+    "  1; 3;0,1,2;;\n"
+    "  MeshMaterialList { 1; 1; 0;;\n"
+    "   Material Wood { 1;0.5;0.25;1;; 8; 0;0;0;; 0;0;0;;\n"
+    "    TextureFilename { \"wood.png\"; }\n"
+    "    EffectInstance { \"skin.fx\";\n"
+    "     EffectParamString { \"DiffuseMap\"; \"wood.png\"; }\n"
+    "     EffectParamDWord { \"Passes\"; 2; }\n"
+    "    }\n"
+    "   }\n"
+    "  }\n"
+    "  XSkinMeshHeader { 1; 2; 1; }\n"
+    "  SkinWeights { \"Bone\"; 3; 0,1,2; 1,1,1; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n"
+    " }\n"
+    " Frame Bone {\n"
+    "  Mesh Second {\n"
+    "   3; 0;0;1;, 1;0;1;, 0;1;1;;\n"
+    "   1; 3;2,1,0;;\n"
+    "   MeshMaterialList { 1; 1; 0;;\n"
+    "    Material Stone { 0.5;0.5;0.5;1;; 4; 0;0;0;; 0;0;0;;\n"
+    "     TextureFilename { \"stone, grey.dds\"; }\n"
+    "    }\n"
+    "   }\n"
+    "  }\n"
+    " }\n"
+    "}\n";
+
+std::string SkinnedBody(bool dwordTerminators) {
+  const uint8_t guidTail[8] = {0x8F, 0x52, 0x00, 0x40, 0x33, 0x35, 0x94, 0xA3};
+  BinaryWriter w(false);
+  if (dwordTerminators) w.DwordTerminators();
+  w.Token(kTemplate).Name("TextureFilename").Token(kOpenBrace);
+  w.Guid(0xA42790E1, 0x7810, 0x11CF, guidTail).Token(kLpstr).Name("filename").Token(kSemicolon);
+  w.Token(kCloseBrace);
+  w.Name("Frame").Name("Root").Token(kOpenBrace);
+  w.Name("Mesh").Name("Tri").Token(kOpenBrace);
+  w.Integers({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Integers({1, 3, 0, 1, 2});
+  w.Name("MeshMaterialList").Token(kOpenBrace).Integers({1, 1, 0});
+  w.Name("Material").Name("Wood").Token(kOpenBrace);
+  w.Floats({1, 0.5, 0.25, 1, 8, 0, 0, 0, 0, 0, 0});
+  w.Name("TextureFilename").Token(kOpenBrace).String("wood.png").Token(kCloseBrace);
+  w.Name("EffectInstance").Token(kOpenBrace).String("skin.fx");
+  w.Name("EffectParamString").Token(kOpenBrace).String("DiffuseMap").String("wood.png");
+  w.Token(kCloseBrace);
+  w.Name("EffectParamDWord").Token(kOpenBrace).String("Passes").Integers({2}).Token(kCloseBrace);
+  w.Token(kCloseBrace).Token(kCloseBrace).Token(kCloseBrace);
+  w.Name("XSkinMeshHeader").Token(kOpenBrace).Integers({1, 2, 1}).Token(kCloseBrace);
+  w.Name("SkinWeights").Token(kOpenBrace).String("Bone").Integers({3, 0, 1, 2});
+  w.Floats({1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}).Token(kCloseBrace);
+  w.Token(kCloseBrace);
+  w.Name("Frame").Name("Bone").Token(kOpenBrace);
+  w.Name("Mesh").Name("Second").Token(kOpenBrace);
+  w.Integers({3}).Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}).Integers({1, 3, 2, 1, 0});
+  w.Name("MeshMaterialList").Token(kOpenBrace).Integers({1, 1, 0});
+  w.Name("Material").Name("Stone").Token(kOpenBrace);
+  w.Floats({0.5, 0.5, 0.5, 1, 4, 0, 0, 0, 0, 0, 0});
+  w.Name("TextureFilename").Token(kOpenBrace).String("stone, grey.dds", kComma);
+  w.Token(kCloseBrace).Token(kCloseBrace).Token(kCloseBrace).Token(kCloseBrace);
+  w.Token(kCloseBrace).Token(kCloseBrace);
+  return w.Bytes();
+}
+
+TEST(XFileBinary, StringsInTexturesEffectsAndSkinsKeepTheReadInStep) {
+  const XMesh text = MustParse(kSkinnedText);
+  ASSERT_EQ(text.VertexCount(), 6u);
+  ASSERT_EQ(text.materials.size(), 2u);
+  EXPECT_EQ(text.materials[0].textureFile, "wood.png");
+  EXPECT_EQ(text.materials[1].textureFile, "stone, grey.dds");
+  for (bool dwordTerminators : {false, true}) {
+    SCOPED_TRACE(dwordTerminators ? "DWORD terminators" : "WORD terminators");
+    const std::string body = SkinnedBody(dwordTerminators);
+    ExpectSameMesh(MustParse("xof 0303bin 0032" + body), text);
+    ExpectSameMesh(MustParse("xof 0303bzip0032" + Mszip(body, 100)), text);
+  }
 }
 
 TEST(XFileNames, TemplateNamesMatchWhateverTheirCase) {

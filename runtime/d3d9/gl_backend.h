@@ -126,8 +126,11 @@ class GLBackend {
                                  GLenum internalFormat, size_t bytes, const void* blocks);
   void TextureLevels(GLenum target, GLuint texture, int maxLevel, const GLint* swizzle);
   void TextureFilter(GLenum target, GLuint texture, GLint filter);
-  // A level of a 2D texture, tightly packed (see gl_profile.h for ES).
-  void ReadTexture(GLuint texture, int level, GLenum format, GLenum type, void* pixels);
+  // A level of a 2D or 3D texture, tightly packed, or of a compressed one as its blocks (see
+  // gl_profile.h for ES).
+  void ReadTexture(GLenum target, GLuint texture, int level, GLenum format, GLenum type,
+                   void* pixels);
+  void ReadCompressedTexture(GLenum target, GLuint texture, int level, void* blocks);
 
   // Samplers.
   void CreateSamplers(int count, GLuint* samplers);

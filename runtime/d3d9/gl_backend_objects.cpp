@@ -69,12 +69,19 @@ void GLBackend::TextureFilter(GLenum target, GLuint texture, GLint filter) {
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void GLBackend::ReadTexture(GLuint texture, int level, GLenum format, GLenum type, void* pixels) {
+void GLBackend::ReadTexture(GLenum target, GLuint texture, int level, GLenum format, GLenum type,
+                            void* pixels) {
   static_assert(kGLProfile.getTexImage, "ES reads textures through a framebuffer");
-  BindForWork(GL_TEXTURE_2D, texture);
+  BindForWork(target, texture);
   PackAlignment(1);
   PackRowLength(0);
-  glGetTexImage(GL_TEXTURE_2D, level, format, type, pixels);
+  glGetTexImage(target, level, format, type, pixels);
+}
+
+void GLBackend::ReadCompressedTexture(GLenum target, GLuint texture, int level, void* blocks) {
+  static_assert(kGLProfile.getTexImage, "ES reads no compressed texture back");
+  BindForWork(target, texture);
+  glGetCompressedTexImage(target, level, blocks);
 }
 
 void GLBackend::CreateSamplers(int count, GLuint* samplers) { glGenSamplers(count, samplers); }

@@ -1,6 +1,7 @@
 #include "runtime/d3d9/texture_core.h"
 
 #include <cstring>
+#include <new>
 
 #include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_texture_format.h"
@@ -71,7 +72,6 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
       level.rows = h;
     }
     level.slicePitch = level.rowPitch * level.rows;
-    level.offset = size_t(total);
     total += uint64_t(level.slicePitch) * d;
     w = Half(w);
     h = Half(h);
@@ -80,8 +80,7 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
   if (total > kMaxBytes) return D3DERR_OUTOFVIDEOMEMORY;
 
   // Direct3D locks the managed and memory pools, and dynamic textures in the default pool.
-  const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
-  if (lockable) memory_.assign(size_t(total), 0);
+  lockable_ = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
   if (pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED) CreateGLTexture();
   return D3D_OK;
 }
@@ -92,14 +91,14 @@ void TextureCore::CreateGLTexture() {
   GLBackend& gl = BackendOf(device_);
   name_ = gl.CreateTexture(target_);
   for (UINT i = 0; i < levelCount_; ++i) {
+    // Storage only: the loaders' pixels or a lock's copy fill it.
     const TextureLevel& level = levels_[i];
-    const void* data = memory_.empty() ? nullptr : memory_.data() + level.offset;
     if (gl_->blockBytes)
       gl.CompressedTextureImage(target_, name_, int(i), GLenum(gl_->internalFormat),
-                                int(level.width), int(level.height), level.slicePitch, data);
+                                int(level.width), int(level.height), level.slicePitch, nullptr);
     else
       gl.TextureImage(target_, name_, int(i), gl_->internalFormat, int(level.width),
-                      int(level.height), int(level.depth), gl_->format, gl_->type, data);
+                      int(level.height), int(level.depth), gl_->format, gl_->type, nullptr);
   }
   gl.TextureLevels(target_, name_, int(levelCount_ - 1), gl_->swizzle);
 }
@@ -112,11 +111,12 @@ HRESULT TextureCore::Lock(UINT level, const TextureBox* box, DWORD flags, uint8_
   TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
   if (box && (!BoxInside(*box, info) || (gl_->blockBytes && !OnBlocks(*box, info))))
     return D3DERR_INVALIDCALL;
+  if (!copies_[level] && !MakeCopy(level, flags)) return E_OUTOFMEMORY;
   const TextureBox& locked = box ? *box : whole;
   lockedBox_[level] = locked;
   lockFlags_[level] = flags;
   lockedMask_ |= 1u << level;
-  *bits = memory_.data() + OffsetOf(level, locked);
+  *bits = copies_[level].get() + OffsetOf(level, locked);
   if (rowPitch) *rowPitch = info.rowPitch;
   if (slicePitch) *slicePitch = info.slicePitch;
   return D3D_OK;
@@ -125,13 +125,42 @@ HRESULT TextureCore::Lock(UINT level, const TextureBox* box, DWORD flags, uint8_
 HRESULT TextureCore::Unlock(UINT level) {
   if (level >= levelCount_ || !(lockedMask_ & (1u << level))) return D3DERR_INVALIDCALL;
   lockedMask_ &= ~(1u << level);
-  if ((lockFlags_[level] & D3DLOCK_READONLY) || !name_) return D3D_OK;
+  if (lockFlags_[level] & D3DLOCK_READONLY) return D3D_OK;
+  // A level the driver holds nothing of yet goes up whole, so that the two agree outside the box.
+  const bool firstWrite = !(writtenMask_ & (1u << level));
+  writtenMask_ |= 1u << level;
+  if (!name_) return D3D_OK;
   const TextureLevel& info = levels_[level];
   // The driver takes blocks only as a tightly packed region: the whole level, then.
   const TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
-  const TextureBox& box = gl_->blockBytes ? whole : lockedBox_[level];
-  Upload(level, box, memory_.data() + OffsetOf(level, box), info.rowPitch, info.slicePitch);
+  const TextureBox& box = gl_->blockBytes || firstWrite ? whole : lockedBox_[level];
+  Upload(level, box, copies_[level].get() + OffsetOf(level, box), info.rowPitch, info.slicePitch);
   return D3D_OK;
+}
+
+size_t TextureCore::MemoryBytes() const {
+  size_t bytes = 0;
+  for (UINT i = 0; i < levelCount_; ++i)
+    if (copies_[i]) bytes += LevelBytes(levels_[i]);
+  return bytes;
+}
+
+bool TextureCore::MakeCopy(UINT level, DWORD flags) {
+  const size_t bytes = LevelBytes(levels_[level]);
+  if (!(writtenMask_ & (1u << level))) {
+    copies_[level].reset(new (std::nothrow) uint8_t[bytes]());  // what a new texture holds
+    return copies_[level] != nullptr;
+  }
+  copies_[level].reset(new (std::nothrow) uint8_t[bytes]);
+  if (!copies_[level]) return false;
+  // A written level of a memory pool has its copy already: this one is the driver's.
+  if (flags & D3DLOCK_DISCARD) return true;
+  GLBackend& gl = BackendOf(device_);
+  if (gl_->blockBytes)
+    gl.ReadCompressedTexture(target_, name_, int(level), copies_[level].get());
+  else
+    gl.ReadTexture(target_, name_, int(level), gl_->format, gl_->type, copies_[level].get());
+  return true;
 }
 
 size_t TextureCore::OffsetOf(UINT level, const TextureBox& box) const {
@@ -139,23 +168,29 @@ size_t TextureCore::OffsetOf(UINT level, const TextureBox& box) const {
   const size_t across = gl_->blockBytes ? size_t(box.left / 4) * gl_->blockBytes
                                         : size_t(box.left) * gl_->bytesPerPixel;
   const size_t down = gl_->blockBytes ? box.top / 4 : box.top;
-  return info.offset + box.front * info.slicePitch + down * info.rowPitch + across;
+  return box.front * info.slicePitch + down * info.rowPitch + across;
 }
 
-void TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch,
-                             size_t slicePitch) {
+HRESULT TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch,
+                                size_t slicePitch) {
   const TextureLevel& info = levels_[level];
   const TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
-  if (memory_.empty()) {
-    if (name_) Upload(level, whole, pixels, rowPitch, slicePitch);
-    return;
+  // The driver takes blocks only tightly packed; a copy, once made, follows the level.
+  if (name_ && !copies_[level] && (!gl_->blockBytes || rowPitch == info.rowPitch)) {
+    Upload(level, whole, pixels, rowPitch, slicePitch);
+    writtenMask_ |= 1u << level;
+    return D3D_OK;
   }
-  uint8_t* out = memory_.data() + info.offset;
+  if (!copies_[level]) copies_[level].reset(new (std::nothrow) uint8_t[LevelBytes(info)]);
+  if (!copies_[level]) return E_OUTOFMEMORY;
+  writtenMask_ |= 1u << level;
+  uint8_t* out = copies_[level].get();
   for (UINT z = 0; z < info.depth; ++z)
     for (UINT y = 0; y < info.rows; ++y)
       std::memcpy(out + z * info.slicePitch + y * info.rowPitch,
                   pixels + z * slicePitch + y * rowPitch, info.rowPitch);
   if (name_) Upload(level, whole, out, info.rowPitch, info.slicePitch);
+  return D3D_OK;
 }
 
 void TextureCore::Upload(UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
@@ -163,7 +198,7 @@ void TextureCore::Upload(UINT level, const TextureBox& box, const uint8_t* first
   GLBackend& gl = BackendOf(device_);
   if (gl_->blockBytes) {  // a whole level, tightly packed
     gl.CompressedTextureSubImage(target_, name_, int(level), int(box.right), int(box.bottom),
-                                 GLenum(gl_->internalFormat), slicePitch, first);
+                                 GLenum(gl_->internalFormat), levels_[level].slicePitch, first);
     return;
   }
   gl.TextureSubImage(target_, name_, int(level), int(box.left), int(box.top), int(box.front),

@@ -1,12 +1,15 @@
-// What every texture kind shares: its levels, a GL texture object for the pools the GPU
-// samples, and a copy of each level in memory for the pools that can be locked. A lock hands
-// out that copy; the unlock uploads the locked region. S3TC textures are kept and uploaded as
-// their 4x4 blocks: a lock covers whole blocks, and an unlock uploads the whole level.
+// What every texture kind shares: its levels, and a GL texture object for the pools the GPU
+// samples. A lock hands out a copy of the level in memory, made at the level's first lock (from
+// what the driver holds, or zeros for a level never written) and kept for the next locks; the
+// unlock uploads the locked region. A level written whole, as the loaders write, goes to the
+// driver with no copy, so a loaded texture is held once. The memory pools, which the GPU never
+// sees, hold their levels in the copies alone. S3TC textures are kept and uploaded as their 4x4
+// blocks: a lock covers whole blocks, and an unlock uploads the whole level.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "runtime/d3d9/d3d9types.h"
 #include "runtime/d3d9/gl.h"
@@ -24,7 +27,6 @@ struct TextureLevel {
   UINT width, height, depth;
   UINT rows;  // of rowPitch bytes in a slice: the height, or the rows of 4x4 blocks
   size_t rowPitch, slicePitch;
-  size_t offset;  // into the memory copy
 };
 
 class TextureCore {
@@ -53,18 +55,23 @@ class TextureCore {
   GLenum Target() const { return target_; }
   // 0 for the system-memory and scratch pools, which the GPU never sees.
   GLuint Name() const { return name_; }
-  bool Lockable() const { return !memory_.empty(); }
+  bool Lockable() const { return lockable_; }
+  // Bytes of the levels' memory copies now held: tests check that a loaded texture holds none.
+  size_t MemoryBytes() const;
 
   // The box is within the level (null: all of it); bits point at its first texel.
   HRESULT Lock(UINT level, const TextureBox* box, DWORD flags, uint8_t** bits, size_t* rowPitch,
                size_t* slicePitch);
   HRESULT Unlock(UINT level);
   // Replaces a whole level, in any pool: the loaders fill textures this way.
-  void WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch);
+  HRESULT WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch);
 
  private:
   void CreateGLTexture();
-  // Where the box's first texel (or block) lies in the memory copy.
+  static size_t LevelBytes(const TextureLevel& level) { return level.slicePitch * level.depth; }
+  // Makes a level's memory copy for a lock with these flags; false when memory ran out.
+  bool MakeCopy(UINT level, DWORD flags);
+  // Where the box's first texel (or block) lies in the level's memory copy.
   size_t OffsetOf(UINT level, const TextureBox& box) const;
   void Upload(UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
               size_t slicePitch);
@@ -81,7 +88,10 @@ class TextureCore {
   TextureBox lockedBox_[kMaxLevels] = {};
   DWORD lockFlags_[kMaxLevels] = {};
   uint32_t lockedMask_ = 0;
-  std::vector<uint8_t> memory_;
+  // Levels holding the program's pixels, written whole or unlocked; the others lock as zeros.
+  uint32_t writtenMask_ = 0;
+  bool lockable_ = false;
+  std::unique_ptr<uint8_t[]> copies_[kMaxLevels];
 };
 
 }  // namespace ember::d3d9

@@ -114,6 +114,10 @@ class GLBackend {
   // Textures.
   GLuint CreateTexture(GLenum target);
   void DeleteTexture(GLuint& texture);
+  // Storage for levels 0 to `levels - 1` at once, made once, as GL 4.2, ES 3.0 and
+  // ARB_texture_storage offer; false on a driver without it, where each level is specified.
+  bool TextureStorage(GLenum target, GLuint texture, int levels, GLenum internalFormat, int w,
+                      int h, int d);
   void TextureImage(GLenum target, GLuint texture, int level, GLint internalFormat, int w, int h,
                     int d, GLenum format, GLenum type, const void* pixels);
   void CompressedTextureImage(GLenum target, GLuint texture, int level, GLenum internalFormat,
@@ -227,6 +231,7 @@ class GLBackend {
   GLuint copyWriteBuffer_ = kUnknown;
   GLuint uniformBuffer_ = kUnknown;
   GLuint uniformBindings_[kUniformBindings] = {kUnknown, kUnknown};
+  int textureStorage_ = -1;  // whether the driver has it; unknown until asked
   int activeUnit_ = -1;
   GLuint texture2D_[kWorkUnit + 1];
   GLuint texture3D_[kWorkUnit + 1];

@@ -18,6 +18,24 @@ void GLBackend::DeleteTexture(GLuint& texture) {
   texture = 0;
 }
 
+bool GLBackend::TextureStorage(GLenum target, GLuint texture, int levels, GLenum internalFormat,
+                               int w, int h, int d) {
+  if (textureStorage_ < 0) {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    textureStorage_ =
+        major > 4 || (major == 4 && minor >= 2) || HasExtension("GL_ARB_texture_storage");
+  }
+  if (!textureStorage_) return false;
+  BindForWork(target, texture);
+  if (target == GL_TEXTURE_3D)
+    glTexStorage3D(target, levels, internalFormat, w, h, d);
+  else
+    glTexStorage2D(target, levels, internalFormat, w, h);
+  return true;
+}
+
 void GLBackend::TextureImage(GLenum target, GLuint texture, int level, GLint internalFormat, int w,
                              int h, int d, GLenum format, GLenum type, const void* pixels) {
   BindForWork(target, texture);

@@ -90,8 +90,12 @@ TextureCore::~TextureCore() { BackendOf(device_).DeleteTexture(name_); }
 void TextureCore::CreateGLTexture() {
   GLBackend& gl = BackendOf(device_);
   name_ = gl.CreateTexture(target_);
-  for (UINT i = 0; i < levelCount_; ++i) {
-    // Storage only: the loaders' pixels or a lock's copy fill it.
+  // Storage only: the loaders' pixels or a lock's copy fill it. Made for the whole chain at
+  // once, the driver allocates it once, rather than a first level alone and then all again.
+  const TextureLevel& top = levels_[0];
+  const bool made = gl.TextureStorage(target_, name_, int(levelCount_), GLenum(gl_->internalFormat),
+                                      int(top.width), int(top.height), int(top.depth));
+  for (UINT i = 0; i < levelCount_ && !made; ++i) {
     const TextureLevel& level = levels_[i];
     if (gl_->blockBytes)
       gl.CompressedTextureImage(target_, name_, int(i), GLenum(gl_->internalFormat),

@@ -276,6 +276,8 @@ int main(int argc, char** argv) {
   const double loadStart = NowMs();
   LoadFlameScene();
   std::printf("scene load: %.1f ms\n", NowMs() - loadStart);
+  // The program lets the logo and loading pictures go before its first demo frame.
+  ReleaseIntroImages();
   // A few frames first, so that lazily created GL objects exist before measuring.
   for (int i = 0; i < 20; ++i) DemoFrame();
 

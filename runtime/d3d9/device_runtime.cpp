@@ -57,9 +57,9 @@ HRESULT Device::WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UIN
   TextureCore& core = binding->Core();
   if (level >= core.LevelCount() || face >= core.FaceCount()) return D3DERR_INVALIDCALL;
   const TextureLevel& info = core.Level(level);
-  core.WriteLevel(level, static_cast<const uint8_t*>(pixels), rowPitch ? rowPitch : info.rowPitch,
-                  slicePitch ? slicePitch : info.slicePitch, face);
-  return D3D_OK;
+  return core.WriteLevel(level, static_cast<const uint8_t*>(pixels),
+                         rowPitch ? rowPitch : info.rowPitch,
+                         slicePitch ? slicePitch : info.slicePitch, face);
 }
 
 }  // namespace ember::d3d9

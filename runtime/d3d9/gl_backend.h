@@ -114,6 +114,10 @@ class GLBackend {
   // Textures.
   GLuint CreateTexture(GLenum target);
   void DeleteTexture(GLuint& texture);
+  // Storage for levels 0 to `levels - 1` at once, made once, as GL 4.2, ES 3.0 and
+  // ARB_texture_storage offer; false on a driver without it, where each level is specified.
+  bool TextureStorage(GLenum target, GLuint texture, int levels, GLenum internalFormat, int w,
+                      int h, int d);
   void TextureImage(GLenum target, GLuint texture, int level, GLint internalFormat, int w, int h,
                     int d, GLenum format, GLenum type, const void* pixels);
   void CompressedTextureImage(GLenum target, GLuint texture, int level, GLenum internalFormat,
@@ -126,8 +130,11 @@ class GLBackend {
                                  GLenum internalFormat, size_t bytes, const void* blocks);
   void TextureLevels(GLenum target, GLuint texture, int maxLevel, const GLint* swizzle);
   void TextureFilter(GLenum target, GLuint texture, GLint filter);
-  // A level of a 2D texture, tightly packed (see gl_profile.h for ES).
-  void ReadTexture(GLuint texture, int level, GLenum format, GLenum type, void* pixels);
+  // A level of a 2D or 3D texture, tightly packed, or of a compressed one as its blocks (see
+  // gl_profile.h for ES).
+  void ReadTexture(GLenum target, GLuint texture, int level, GLenum format, GLenum type,
+                   void* pixels);
+  void ReadCompressedTexture(GLenum target, GLuint texture, int level, void* blocks);
 
   // Samplers.
   void CreateSamplers(int count, GLuint* samplers);
@@ -224,6 +231,7 @@ class GLBackend {
   GLuint copyWriteBuffer_ = kUnknown;
   GLuint uniformBuffer_ = kUnknown;
   GLuint uniformBindings_[kUniformBindings] = {kUnknown, kUnknown};
+  int textureStorage_ = -1;  // whether the driver has it; unknown until asked
   int activeUnit_ = -1;
   GLuint texture2D_[kWorkUnit + 1];
   GLuint texture3D_[kWorkUnit + 1];

@@ -18,6 +18,24 @@ void GLBackend::DeleteTexture(GLuint& texture) {
   texture = 0;
 }
 
+bool GLBackend::TextureStorage(GLenum target, GLuint texture, int levels, GLenum internalFormat,
+                               int w, int h, int d) {
+  if (textureStorage_ < 0) {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    textureStorage_ =
+        major > 4 || (major == 4 && minor >= 2) || HasExtension("GL_ARB_texture_storage");
+  }
+  if (!textureStorage_) return false;
+  BindForWork(target, texture);
+  if (target == GL_TEXTURE_3D)
+    glTexStorage3D(target, levels, internalFormat, w, h, d);
+  else
+    glTexStorage2D(target, levels, internalFormat, w, h);
+  return true;
+}
+
 void GLBackend::TextureImage(GLenum target, GLuint texture, int level, GLint internalFormat, int w,
                              int h, int d, GLenum format, GLenum type, const void* pixels) {
   BindForWork(target, texture);
@@ -69,12 +87,19 @@ void GLBackend::TextureFilter(GLenum target, GLuint texture, GLint filter) {
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void GLBackend::ReadTexture(GLuint texture, int level, GLenum format, GLenum type, void* pixels) {
+void GLBackend::ReadTexture(GLenum target, GLuint texture, int level, GLenum format, GLenum type,
+                            void* pixels) {
   static_assert(kGLProfile.getTexImage, "ES reads textures through a framebuffer");
-  BindForWork(GL_TEXTURE_2D, texture);
+  BindForWork(target, texture);
   PackAlignment(1);
   PackRowLength(0);
-  glGetTexImage(GL_TEXTURE_2D, level, format, type, pixels);
+  glGetTexImage(target, level, format, type, pixels);
+}
+
+void GLBackend::ReadCompressedTexture(GLenum target, GLuint texture, int level, void* blocks) {
+  static_assert(kGLProfile.getTexImage, "ES reads no compressed texture back");
+  BindForWork(target, texture);
+  glGetCompressedTexImage(target, level, blocks);
 }
 
 void GLBackend::CreateSamplers(int count, GLuint* samplers) { glGenSamplers(count, samplers); }

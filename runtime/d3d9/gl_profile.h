@@ -1,8 +1,10 @@
 // What OpenGL ES 3.0 and WebGL 2 lack against GL 3.3 core, in the one place the backend
 // consults: a browser build flips these and changes the backend and the host only.
 //
-// - glGetTexImage: ES reads textures back only through a framebuffer and glReadPixels
-//   (ReadTexture).
+// - glGetTexImage and glGetCompressedTexImage: ES reads textures back only through a
+//   framebuffer and glReadPixels, and compressed ones not at all (ReadTexture,
+//   ReadCompressedTexture). A lock of a loaded texture reads its level back so: there, the
+//   texture core would keep the loaders' levels in memory instead.
 // - glPolygonMode: ES fills solid only, so D3DRS_FILLMODE's point and wireframe modes need
 //   other primitives there; the device does not apply the fill mode yet.
 // - Border clamping (GL_CLAMP_TO_BORDER, GL_TEXTURE_BORDER_COLOR) is ES 3.2 or an extension:

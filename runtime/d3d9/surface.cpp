@@ -1,5 +1,7 @@
 #include "runtime/d3d9/surface.h"
 
+#include <new>
+
 #include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_conventions.h"
 
@@ -53,7 +55,6 @@ Surface* Surface::CreateBackBuffer(Device* device, const RenderTarget& target, U
   s->lockable_ = lockable;
   s->target_ = &target;
   s->pitch_ = size_t(width) * 4;
-  if (lockable) s->memory_.assign(s->pitch_ * height, 0);
   return s;
 }
 
@@ -66,7 +67,7 @@ Surface* Surface::CreateMemory(Device* device, UINT width, UINT height, D3DFORMA
   s->desc_ =
       D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, 0, pool, D3DMULTISAMPLE_NONE, 0, width, height};
   s->pitch_ = size_t(width) * bpp;
-  s->memory_.assign(s->pitch_ * height, 0);
+  s->memory_.reset(new uint8_t[s->pitch_ * height]());
   s->TakeFirstReference();
   return s;
 }
@@ -88,16 +89,19 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
     top = rect->top;
   }
   if (kind_ == Kind::BackBuffer) {
+    // Every lock reads the whole picture into it, so it needs no clearing.
+    if (!memory_) memory_.reset(new (std::nothrow) uint8_t[pitch_ * desc_.Height]);
+    if (!memory_) return E_OUTOFMEMORY;
     GLBackend& gl = BackendOf(OwnerDevice());
     gl.BindReadFramebuffer(target_->framebuffer);
     gl.ReadPixels(0, 0, int(desc_.Width), int(desc_.Height), kPixelFormatBGRA, kPixelTypeBGRA, 0,
-                  memory_.data());
+                  memory_.get());
   }
   locked_ = true;
   lockFlags_ = flags;
   UINT bpp = BytesPerPixel(desc_.Format);
   lockedRect->Pitch = INT_PTR(pitch_);
-  lockedRect->pBits = memory_.data() + size_t(top) * pitch_ + size_t(left) * bpp;
+  lockedRect->pBits = memory_.get() + size_t(top) * pitch_ + size_t(left) * bpp;
   return D3D_OK;
 }
 
@@ -110,7 +114,7 @@ HRESULT Surface::UnlockRect() {
     BackendOf(OwnerDevice())
         .TextureSubImage(GL_TEXTURE_2D, target_->color, 0, 0, 0, 0, int(desc_.Width),
                          int(desc_.Height), 1, kPixelFormatBGRA, kPixelTypeBGRA, 0, 0,
-                         memory_.data());
+                         memory_.get());
   }
   return D3D_OK;
 }

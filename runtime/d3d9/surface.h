@@ -1,9 +1,10 @@
 // IDirect3DSurface9: the back buffer (pixels in the device's framebuffer) or a surface in
-// system memory. Locking the back buffer reads it back; unlocking writes the change.
+// system memory. Locking the back buffer reads it back, into memory it gets at its first lock;
+// unlocking writes the change.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "runtime/d3d9/render_target.h"
 #include "runtime/d3d9/resource.h"
@@ -30,7 +31,8 @@ class Surface : public Resource<IDirect3DSurface9> {
 
   Kind SurfaceKind() const { return kind_; }
   const D3DSURFACE_DESC& Desc() const { return desc_; }
-  uint8_t* Bits() { return memory_.data(); }
+  // Null for a back buffer never locked.
+  uint8_t* Bits() { return memory_.get(); }
   size_t Pitch() const { return pitch_; }
   // Changes at every unlock that may have changed the pixels. Values are drawn from one
   // counter for all surfaces, so a generation also tells surfaces apart.
@@ -48,7 +50,7 @@ class Surface : public Resource<IDirect3DSurface9> {
   bool locked_ = false;
   DWORD lockFlags_ = 0;
   size_t pitch_ = 0;
-  std::vector<uint8_t> memory_;
+  std::unique_ptr<uint8_t[]> memory_;
   uint32_t generation_ = 0;
 };
 

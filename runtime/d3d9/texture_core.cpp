@@ -1,6 +1,7 @@
 #include "runtime/d3d9/texture_core.h"
 
 #include <cstring>
+#include <new>
 
 #include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_texture_format.h"
@@ -71,19 +72,16 @@ HRESULT TextureCore::Init(bool volume, UINT width, UINT height, UINT depth, UINT
       level.rows = h;
     }
     level.slicePitch = level.rowPitch * level.rows;
-    level.offset = size_t(total);
     total += uint64_t(level.slicePitch) * d;
     w = Half(w);
     h = Half(h);
     d = Half(d);
   }
-  faceBytes_ = size_t(total);
   total *= faces_;
   if (total > kMaxBytes) return D3DERR_OUTOFVIDEOMEMORY;
 
   // Direct3D locks the managed and memory pools, and dynamic textures in the default pool.
-  const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
-  if (lockable) memory_.assign(size_t(total), 0);
+  lockable_ = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
   if (pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED) CreateGLTexture();
   return D3D_OK;
 }
@@ -104,18 +102,21 @@ TextureCore::~TextureCore() { BackendOf(device_).DeleteTexture(name_); }
 void TextureCore::CreateGLTexture() {
   GLBackend& gl = BackendOf(device_);
   name_ = gl.CreateTexture(target_);
-  for (UINT face = 0; face < faces_; ++face) {
+  // Storage only: the loaders' pixels or a lock's copy fill it. Made for the whole chain at
+  // once, the driver allocates it once, rather than a first level alone and then all again.
+  const TextureLevel& top = levels_[0];
+  const bool made = gl.TextureStorage(target_, name_, int(levelCount_), GLenum(gl_->internalFormat),
+                                      int(top.width), int(top.height), int(top.depth));
+  for (UINT face = 0; face < faces_ && !made; ++face) {
     const GLenum target = ImageTarget(face);
     for (UINT i = 0; i < levelCount_; ++i) {
       const TextureLevel& level = levels_[i];
-      const void* data =
-          memory_.empty() ? nullptr : memory_.data() + face * faceBytes_ + level.offset;
       if (gl_->blockBytes)
         gl.CompressedTextureImage(target, name_, int(i), GLenum(gl_->internalFormat),
-                                  int(level.width), int(level.height), level.slicePitch, data);
+                                  int(level.width), int(level.height), level.slicePitch, nullptr);
       else
         gl.TextureImage(target, name_, int(i), gl_->internalFormat, int(level.width),
-                        int(level.height), int(level.depth), gl_->format, gl_->type, data);
+                        int(level.height), int(level.depth), gl_->format, gl_->type, nullptr);
     }
   }
   gl.TextureLevels(target_, name_, int(levelCount_ - 1), gl_->swizzle);
@@ -123,60 +124,100 @@ void TextureCore::CreateGLTexture() {
 
 HRESULT TextureCore::Lock(UINT level, const TextureBox* box, DWORD flags, uint8_t** bits,
                           size_t* rowPitch, size_t* slicePitch, UINT face) {
-  const size_t lock = size_t(face) * kMaxLevels + level;
-  if (level >= levelCount_ || face >= faces_ || !bits || !Lockable() || locked_[lock])
-    return D3DERR_INVALIDCALL;
+  if (level >= levelCount_ || face >= faces_ || !bits || !Lockable()) return D3DERR_INVALIDCALL;
+  const size_t slot = Slot(face, level);
+  if (locked_[slot]) return D3DERR_INVALIDCALL;
   const TextureLevel& info = levels_[level];
   TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
   if (box && (!BoxInside(*box, info) || (gl_->blockBytes && !OnBlocks(*box, info))))
     return D3DERR_INVALIDCALL;
+  if (!copies_[slot] && !MakeCopy(face, level, flags)) return E_OUTOFMEMORY;
   const TextureBox& locked = box ? *box : whole;
-  lockedBox_[lock] = locked;
-  lockFlags_[lock] = flags;
-  locked_[lock] = true;
-  *bits = memory_.data() + OffsetOf(face, level, locked);
+  lockedBox_[slot] = locked;
+  lockFlags_[slot] = flags;
+  locked_[slot] = true;
+  *bits = copies_[slot].get() + OffsetOf(level, locked);
   if (rowPitch) *rowPitch = info.rowPitch;
   if (slicePitch) *slicePitch = info.slicePitch;
   return D3D_OK;
 }
 
 HRESULT TextureCore::Unlock(UINT level, UINT face) {
-  const size_t lock = size_t(face) * kMaxLevels + level;
-  if (level >= levelCount_ || face >= faces_ || !locked_[lock]) return D3DERR_INVALIDCALL;
-  locked_[lock] = false;
-  if ((lockFlags_[lock] & D3DLOCK_READONLY) || !name_) return D3D_OK;
+  if (level >= levelCount_ || face >= faces_) return D3DERR_INVALIDCALL;
+  const size_t slot = Slot(face, level);
+  if (!locked_[slot]) return D3DERR_INVALIDCALL;
+  locked_[slot] = false;
+  if (lockFlags_[slot] & D3DLOCK_READONLY) return D3D_OK;
+  // A level the driver holds nothing of yet goes up whole, so that the two agree outside the box.
+  const bool firstWrite = !written_[slot];
+  written_[slot] = true;
+  if (!name_) return D3D_OK;
   const TextureLevel& info = levels_[level];
   // The driver takes blocks only as a tightly packed region: the whole level, then.
   const TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
-  const TextureBox& box = gl_->blockBytes ? whole : lockedBox_[lock];
-  Upload(face, level, box, memory_.data() + OffsetOf(face, level, box), info.rowPitch,
+  const TextureBox& box = gl_->blockBytes || firstWrite ? whole : lockedBox_[slot];
+  Upload(face, level, box, copies_[slot].get() + OffsetOf(level, box), info.rowPitch,
          info.slicePitch);
   return D3D_OK;
 }
 
-size_t TextureCore::OffsetOf(UINT face, UINT level, const TextureBox& box) const {
+size_t TextureCore::MemoryBytes() const {
+  size_t bytes = 0;
+  for (UINT face = 0; face < faces_; ++face)
+    for (UINT i = 0; i < levelCount_; ++i)
+      if (copies_[Slot(face, i)]) bytes += LevelBytes(levels_[i]);
+  return bytes;
+}
+
+bool TextureCore::MakeCopy(UINT face, UINT level, DWORD flags) {
+  const size_t slot = Slot(face, level);
+  const size_t bytes = LevelBytes(levels_[level]);
+  if (!written_[slot]) {
+    copies_[slot].reset(new (std::nothrow) uint8_t[bytes]());  // what a new texture holds
+    return copies_[slot] != nullptr;
+  }
+  copies_[slot].reset(new (std::nothrow) uint8_t[bytes]);
+  if (!copies_[slot]) return false;
+  // A written level of a memory pool has its copy already: this one is the driver's.
+  if (flags & D3DLOCK_DISCARD) return true;
+  GLBackend& gl = BackendOf(device_);
+  if (gl_->blockBytes)
+    gl.ReadCompressedTexture(ImageTarget(face), name_, int(level), copies_[slot].get());
+  else
+    gl.ReadTexture(ImageTarget(face), name_, int(level), gl_->format, gl_->type,
+                   copies_[slot].get());
+  return true;
+}
+
+size_t TextureCore::OffsetOf(UINT level, const TextureBox& box) const {
   const TextureLevel& info = levels_[level];
   const size_t across = gl_->blockBytes ? size_t(box.left / 4) * gl_->blockBytes
                                         : size_t(box.left) * gl_->bytesPerPixel;
   const size_t down = gl_->blockBytes ? box.top / 4 : box.top;
-  return face * faceBytes_ + info.offset + box.front * info.slicePitch + down * info.rowPitch +
-         across;
+  return box.front * info.slicePitch + down * info.rowPitch + across;
 }
 
-void TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch,
-                             UINT face) {
+HRESULT TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch,
+                                size_t slicePitch, UINT face) {
+  const size_t slot = Slot(face, level);
   const TextureLevel& info = levels_[level];
   const TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
-  if (memory_.empty()) {
-    if (name_) Upload(face, level, whole, pixels, rowPitch, slicePitch);
-    return;
+  // The driver takes blocks only tightly packed; a copy, once made, follows the level.
+  if (name_ && !copies_[slot] && (!gl_->blockBytes || rowPitch == info.rowPitch)) {
+    Upload(face, level, whole, pixels, rowPitch, slicePitch);
+    written_[slot] = true;
+    return D3D_OK;
   }
-  uint8_t* out = memory_.data() + face * faceBytes_ + info.offset;
+  if (!copies_[slot]) copies_[slot].reset(new (std::nothrow) uint8_t[LevelBytes(info)]);
+  if (!copies_[slot]) return E_OUTOFMEMORY;
+  written_[slot] = true;
+  uint8_t* out = copies_[slot].get();
   for (UINT z = 0; z < info.depth; ++z)
     for (UINT y = 0; y < info.rows; ++y)
       std::memcpy(out + z * info.slicePitch + y * info.rowPitch,
                   pixels + z * slicePitch + y * rowPitch, info.rowPitch);
   if (name_) Upload(face, level, whole, out, info.rowPitch, info.slicePitch);
+  return D3D_OK;
 }
 
 void TextureCore::Upload(UINT face, UINT level, const TextureBox& box, const uint8_t* first,
@@ -185,7 +226,7 @@ void TextureCore::Upload(UINT face, UINT level, const TextureBox& box, const uin
   const GLenum target = ImageTarget(face);
   if (gl_->blockBytes) {  // a whole level, tightly packed
     gl.CompressedTextureSubImage(target, name_, int(level), int(box.right), int(box.bottom),
-                                 GLenum(gl_->internalFormat), slicePitch, first);
+                                 GLenum(gl_->internalFormat), levels_[level].slicePitch, first);
     return;
   }
   gl.TextureSubImage(target, name_, int(level), int(box.left), int(box.top), int(box.front),

@@ -1,6 +1,9 @@
-// What every texture kind shares: its levels (of each of a cube's six faces), a GL texture object
-// for the pools the GPU samples, and a copy of each level in memory for the pools that can be
-// locked. A lock hands out that copy; the unlock uploads the locked region. S3TC textures are kept
+// What every texture kind shares: its levels (of each of a cube's six faces), and a GL texture
+// object for the pools the GPU samples. A lock hands out a copy of the level in memory, made at
+// the level's first lock (from what the driver holds, or zeros for a level never written) and
+// kept for the next locks; the unlock uploads the locked region. A level written whole, as the
+// loaders write, goes to the driver with no copy, so a loaded texture is held once. The memory
+// pools, which the GPU never sees, hold their levels in the copies alone. S3TC textures are kept
 // and uploaded as their 4x4 blocks: a lock covers whole blocks, and an unlock uploads the whole
 // level.
 #pragma once
@@ -8,7 +11,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "runtime/d3d9/d3d9types.h"
 #include "runtime/d3d9/gl.h"
@@ -26,7 +29,6 @@ struct TextureLevel {
   UINT width, height, depth;
   UINT rows;  // of rowPitch bytes in a slice: the height, or the rows of 4x4 blocks
   size_t rowPitch, slicePitch;
-  size_t offset;  // into the memory copy
 };
 
 class TextureCore {
@@ -59,7 +61,9 @@ class TextureCore {
   GLenum Target() const { return target_; }
   // 0 for the system-memory and scratch pools, which the GPU never sees.
   GLuint Name() const { return name_; }
-  bool Lockable() const { return !memory_.empty(); }
+  bool Lockable() const { return lockable_; }
+  // Bytes of the levels' memory copies now held: tests check that a loaded texture holds none.
+  size_t MemoryBytes() const;
 
   // The box is within the level (null: all of it); bits point at its first texel. `face` is 0
   // but in cubes.
@@ -67,13 +71,18 @@ class TextureCore {
                size_t* slicePitch, UINT face = 0);
   HRESULT Unlock(UINT level, UINT face = 0);
   // Replaces a whole level, in any pool: the loaders fill textures this way.
-  void WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch,
-                  UINT face = 0);
+  HRESULT WriteLevel(UINT level, const uint8_t* pixels, size_t rowPitch, size_t slicePitch,
+                     UINT face = 0);
 
  private:
   void CreateGLTexture();
-  // Where the box's first texel (or block) lies in the memory copy.
-  size_t OffsetOf(UINT face, UINT level, const TextureBox& box) const;
+  static size_t LevelBytes(const TextureLevel& level) { return level.slicePitch * level.depth; }
+  // Locks, copies and writes are kept by face * kMaxLevels + level.
+  static size_t Slot(UINT face, UINT level) { return size_t(face) * kMaxLevels + level; }
+  // Makes a level's memory copy for a lock with these flags; false when memory ran out.
+  bool MakeCopy(UINT face, UINT level, DWORD flags);
+  // Where the box's first texel (or block) lies in the level's memory copy.
+  size_t OffsetOf(UINT level, const TextureBox& box) const;
   // The GL target a face's images are given to.
   GLenum ImageTarget(UINT face) const;
   void Upload(UINT face, UINT level, const TextureBox& box, const uint8_t* first, size_t rowPitch,
@@ -88,13 +97,15 @@ class TextureCore {
   GLuint name_ = 0;
   UINT levelCount_ = 0;
   UINT faces_ = 1;
-  size_t faceBytes_ = 0;  // a face's levels in the memory copy
   TextureLevel levels_[kMaxLevels] = {};
-  // Locks by face * kMaxLevels + level.
-  TextureBox lockedBox_[kMaxLevels * kCubeFaces] = {};
-  DWORD lockFlags_[kMaxLevels * kCubeFaces] = {};
-  std::bitset<kMaxLevels * kCubeFaces> locked_;
-  std::vector<uint8_t> memory_;
+  static constexpr size_t kSlots = kMaxLevels * kCubeFaces;
+  TextureBox lockedBox_[kSlots] = {};
+  DWORD lockFlags_[kSlots] = {};
+  std::bitset<kSlots> locked_;
+  // Levels holding the program's pixels, written whole or unlocked; the others lock as zeros.
+  std::bitset<kSlots> written_;
+  bool lockable_ = false;
+  std::unique_ptr<uint8_t[]> copies_[kSlots];
 };
 
 }  // namespace ember::d3d9

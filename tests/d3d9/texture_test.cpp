@@ -2,7 +2,9 @@
 // device's stages hold textures.
 #include <cstring>
 
+#include "runtime/d3d9/ember_device9.h"
 #include "runtime/d3d9/gl_backend.h"
+#include "runtime/d3d9/texture_object.h"
 #include "tests/support/device_test.h"
 
 namespace ember::test {
@@ -125,6 +127,62 @@ TEST_F(TextureTest, LockHandsOutTheLevelWithItsPitchInLockablePools) {
   EXPECT_EQ(dynamic->UnlockRect(0), D3D_OK);
   dynamic->Release();
   texture->Release();
+}
+
+TEST_F(TextureTest, LevelsGetAMemoryCopyAtTheirFirstLockOnly) {
+  // A level never written locks as zeros; writing part of it puts the whole level up.
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3D_OK);
+  const d3d9::TextureCore& core = dynamic_cast<d3d9::TextureBinding*>(texture)->Core();
+  EXPECT_EQ(core.MemoryBytes(), 0u);
+  const RECT one{1, 2, 2, 3};
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, &one, 0), D3D_OK);
+  EXPECT_EQ(core.MemoryBytes(), 64u);  // level 0 only
+  const uint32_t texel = 0xFFABCDEFu;
+  std::memcpy(locked.pBits, &texel, 4);
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  uint32_t driver[16];
+  Internal().GL().ReadTexture(GL_TEXTURE_2D, core.Name(), 0, GL_BGRA, GL_UNSIGNED_BYTE, driver);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(driver[i], i == 2 * 4 + 1 ? texel : 0u) << i;
+  ASSERT_EQ(texture->LockRect(1, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[i], 0u);
+  ASSERT_EQ(texture->UnlockRect(1), D3D_OK);
+  EXPECT_EQ(texture->Release(), 0u);
+
+  // A volume's level written whole goes to the driver alone, and a lock reads it back.
+  IDirect3DVolumeTexture9* volume = nullptr;
+  ASSERT_EQ(
+      device_->CreateVolumeTexture(4, 2, 3, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &volume, nullptr),
+      D3D_OK);
+  uint8_t texels[24];
+  for (int i = 0; i < 24; ++i) texels[i] = uint8_t(7 + 10 * i);
+  ASSERT_EQ(d3d9::EmberDevice(device_)->WriteTextureLevel(volume, 0, 0, texels, 4, 8), D3D_OK);
+  const d3d9::TextureCore& volumeCore = dynamic_cast<d3d9::TextureBinding*>(volume)->Core();
+  EXPECT_EQ(volumeCore.MemoryBytes(), 0u);
+  D3DLOCKED_BOX box{};
+  ASSERT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_READONLY), D3D_OK);
+  ASSERT_EQ(box.RowPitch, 4);
+  ASSERT_EQ(box.SlicePitch, 8);
+  EXPECT_EQ(std::memcmp(box.pBits, texels, sizeof texels), 0);
+  ASSERT_EQ(volume->UnlockBox(0), D3D_OK);
+  EXPECT_EQ(volumeCore.MemoryBytes(), sizeof texels);
+  EXPECT_EQ(volume->Release(), 0u);
+
+  // In the memory pools the copy is the texture: a write keeps it.
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_L8, D3DPOOL_SYSTEMMEM, &texture, nullptr),
+            D3D_OK);
+  ASSERT_EQ(d3d9::EmberDevice(device_)->WriteTextureLevel(texture, 0, 0, texels, 4, 0), D3D_OK);
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  ASSERT_EQ(locked.Pitch, 2);
+  const uint8_t* bits = static_cast<const uint8_t*>(locked.pBits);
+  EXPECT_EQ(bits[0], texels[0]);
+  EXPECT_EQ(bits[1], texels[1]);
+  EXPECT_EQ(bits[2], texels[4]);
+  EXPECT_EQ(bits[3], texels[5]);
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  EXPECT_EQ(texture->Release(), 0u);
 }
 
 TEST_F(TextureTest, LevelSurfacesShareTheTexturesReferencesAndPixels) {

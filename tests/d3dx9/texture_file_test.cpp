@@ -169,8 +169,8 @@ std::vector<uint8_t> DriverLevel(d3d9::Device& device, IDirect3DTexture9* textur
   std::vector<uint8_t> texels(size_t(desc.Width) * desc.Height * 4);
   auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture);
   if (!binding) return {};
-  device.GL().ReadTexture(binding->Core().Name(), int(level), GL_BGRA, GL_UNSIGNED_BYTE,
-                          texels.data());
+  device.GL().ReadTexture(GL_TEXTURE_2D, binding->Core().Name(), int(level), GL_BGRA,
+                          GL_UNSIGNED_BYTE, texels.data());
   return texels;
 }
 
@@ -411,6 +411,59 @@ TEST_F(TextureFileTest, CubeMapFilesFillEveryFaceAndBuildEachFacesChain) {
   ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
   EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[1], texel(0, 1));
   texture->UnlockRect(0);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(TextureFileTest, LoadedTexturesAreHeldByTheDriverAloneUntilLocked) {
+  // 8x4 texels, each of its own colour; the size needs no scaling, so level 0 is the file.
+  PngSpec spec;
+  spec.width = 8;
+  spec.height = 4;
+  std::vector<uint8_t> rows;
+  auto rgb = [](int x, int y) { return uint32_t(0x102030 + x * 0x1F0000 + y * 0x003F07); };
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int shift : {16, 8, 0}) rows.push_back(uint8_t(rgb(x, y) >> shift));
+  const std::string path = Write("held.png", EncodePng(spec, rows));
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture), D3D_OK);
+  ASSERT_EQ(texture->GetLevelCount(), 4u);  // 8x4, 4x2, 2x1, 1x1
+  const d3d9::TextureCore& core = dynamic_cast<d3d9::TextureBinding*>(texture)->Core();
+  EXPECT_EQ(core.MemoryBytes(), 0u);
+
+  // A lock reads each level back as the driver holds it, and keeps that copy.
+  size_t levelBytes = 0;
+  for (UINT level = 0; level < 4; ++level) {
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(level, &desc);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const std::vector<uint8_t> driver = DriverLevel(Internal(), texture, level);
+    ASSERT_EQ(locked.Pitch, INT(desc.Width * 4));
+    ASSERT_EQ(driver.size(), size_t(desc.Width) * desc.Height * 4);
+    EXPECT_EQ(std::memcmp(locked.pBits, driver.data(), driver.size()), 0) << "level " << level;
+    ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    levelBytes += driver.size();
+    EXPECT_EQ(core.MemoryBytes(), levelBytes);
+  }
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelOf(texture, 0, x, y), 0xFF000000u | rgb(x, y));
+
+  // Writing part of a level through its copy leaves the rest of the picture as it was.
+  const RECT part{1, 1, 3, 2};
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, &part, 0), D3D_OK);
+  const uint32_t written[2] = {0xFF123456u, 0xFF654321u};
+  std::memcpy(locked.pBits, written, sizeof written);
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  const std::vector<uint8_t> driver = DriverLevel(Internal(), texture, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint32_t texel = 0;
+      std::memcpy(&texel, driver.data() + (y * 8 + x) * 4, 4);
+      const bool inside = y == 1 && (x == 1 || x == 2);
+      EXPECT_EQ(texel, inside ? written[x - 1] : 0xFF000000u | rgb(x, y)) << x << "," << y;
+    }
   EXPECT_EQ(texture->Release(), 0u);
 }
 

@@ -83,9 +83,12 @@ for gz in "$mandir/man6/emberlab.6.gz" "$docdir/changelog.gz"; do
   [ "${head[*]:4:4}" = "0 0 0 0" ] || fail "$gz stores a time stamp"
 done
 
-# Nothing more: a stray file would ship in the package.
+# Nothing more: a stray file would ship in the package. (A lookup, not printf into grep -q:
+# under pipefail the printf that grep stops reading from fails the pipe now and then.)
+declare -A wanted
+for f in "${expected[@]}"; do wanted[$f]=1; done
 while IFS= read -r f; do
-  printf '%s\n' "${expected[@]}" | grep -qxF "$f" || fail "unexpected file $f"
+  [ -n "${wanted[$f]:-}" ] || fail "unexpected file $f"
 done < <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 
 if [ "$failures" -gt 0 ]; then

@@ -62,6 +62,8 @@ void Device::PrepareDraw() {
   ApplyTextures(programSamplers_);
   BindBackBuffer();
   gl_.UseProgram(program_->Name());
+  program_->ApplyAlphaTest(states_.Render(D3DRS_ALPHATESTENABLE), states_.Render(D3DRS_ALPHAFUNC),
+                           states_.Render(D3DRS_ALPHAREF));
   vertexArrays_.Bind(gl_, *declaration_, streams_, indices_);
 }
 

@@ -25,6 +25,8 @@ unsigned GroupOf(DWORD state) {
     case D3DRS_CULLMODE:
     case D3DRS_FILLMODE:
     case D3DRS_SCISSORTESTENABLE:
+    case D3DRS_DEPTHBIAS:
+    case D3DRS_SLOPESCALEDEPTHBIAS:
       return kGroupRaster;
     case D3DRS_ALPHATESTENABLE:
     case D3DRS_ALPHAREF:

@@ -52,10 +52,12 @@ bool Effect::Build(const char* fileName, std::string& error) {
   handles_.assign(parsed_.parameters.size() + parsed_.techniques.size(), '\0');
   for (const FxParameter& parameter : parsed_.parameters) {
     for (const FxState& state : parameter.samplerStates)
-      if (!state.supported) ReportUnsupported(state, fileName, "sampler state");
+      if (!state.supported)
+        ReportUnsupported(state, fileName, "sampler '" + parameter.name + "': the sampler state");
     for (const FxSamplerElement& element : parameter.samplerElements)
       for (const FxState& state : element.states)
-        if (!state.supported) ReportUnsupported(state, fileName, "sampler state");
+        if (!state.supported)
+          ReportUnsupported(state, fileName, "sampler '" + parameter.name + "': the sampler state");
   }
 
   techniques_.resize(parsed_.techniques.size());
@@ -156,7 +158,9 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
 
   for (const FxState& state : source.states) {
     if (!state.supported) {
-      ReportUnsupported(state, fileName, "pass state");
+      ReportUnsupported(state, fileName,
+                        "technique '" + parsed_.techniques[technique].name + "', pass '" +
+                            source.name + "': the pass state");
       continue;
     }
     pass.renderStates.push_back(PassRenderState{
@@ -194,10 +198,11 @@ void Effect::CollectSavedStates(EffectTechnique& technique) {
   }
 }
 
-void Effect::ReportUnsupported(const FxState& state, const char* fileName, const char* what) const {
-  char line[512];
-  std::snprintf(line, sizeof line, "D3DX: %s(%u,%u): the %s '%s' is not supported; skipped\n",
-                fileName, unsigned(state.where.line), unsigned(state.where.column), what,
+void Effect::ReportUnsupported(const FxState& state, const char* fileName,
+                               const std::string& what) const {
+  char line[768];
+  std::snprintf(line, sizeof line, "D3DX: %s(%u,%u): %s '%s' is not honoured; skipped\n", fileName,
+                unsigned(state.where.line), unsigned(state.where.column), what.c_str(),
                 state.name.c_str());
   OutputDebugStringA(line);
 }

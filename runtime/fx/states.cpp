@@ -198,6 +198,30 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool RenderStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
+  switch (type) {
+    // Phong shading is Gouraud in Direct3D 9; flat shading needs flat varyings, which the
+    // translated shaders do not declare.
+    case D3DRS_SHADEMODE:
+      return !fromParameter && (value == D3DSHADE_GOURAUD || value == D3DSHADE_PHONG);
+    // GL's lines leave out their last pixel (the diamond-exit rule).
+    case D3DRS_LASTPIXEL:
+      return !fromParameter && value == 0;
+    // The back buffer holds linear colour, and GL core has no smoothed lines of any width.
+    case D3DRS_SRGBWRITEENABLE:
+    case D3DRS_ANTIALIASEDLINEENABLE:
+      return !fromParameter && value == 0;
+    default:
+      return true;
+  }
+}
+
+bool SamplerStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
+  // Textures are stored as linear colour; reading them as sRGB needs another format.
+  if (type == D3DSAMP_SRGBTEXTURE) return !fromParameter && value == 0;
+  return true;
+}
+
 const FxStateInfo* FindRenderState(std::string_view name) { return FindIn(kRenderStates, name); }
 
 const FxStateInfo* FindSamplerState(std::string_view name) { return FindIn(kSamplerStates, name); }

@@ -447,9 +447,11 @@ TEST_F(EffectTest, TechniquesAreFoundInOrderAndEachGivesItsPassCount) {
   EXPECT_EQ(passes, 1u);
   ASSERT_EQ(effect->End(), D3D_OK);
 
-  // The state this runtime does not know is reported once, when the effect is made.
-  const std::string report = std::string("D3DX: ") + path +
-                             "(7,12): the pass state 'FogEnable' is not supported; skipped\n";
+  // The state this runtime does not know is reported once, when the effect is made, with the
+  // technique and pass that set it.
+  const std::string report =
+      std::string("D3DX: ") + path +
+      "(7,12): technique 'Second', pass 'A': the pass state 'FogEnable' is not honoured; skipped\n";
   EXPECT_EQ(debug, report);
   win32::SetDebugOutputSink(nullptr, nullptr);
   EXPECT_EQ(effect->Release(), 0u);

@@ -167,6 +167,9 @@ class GLBackend {
   void SetSamplerUnit(GLuint program, const char* sampler, int unit);
   GLint UniformLocation(GLuint program, const char* name);
   void Uniform4f(GLuint program, GLint location, float x, float y, float z, float w);
+  void Uniform4fv(GLuint program, GLint location, int count, const float* values);
+  // A Direct3D matrix's 16 floats as they lie, which GLSL reads as its transpose.
+  void UniformMatrix4(GLuint program, GLint location, const float* values);
   // Ties the named uniform block to a binding point; its size in bytes, 0 when the driver
   // dropped the block.
   size_t BindUniformBlock(GLuint program, const char* block, GLuint binding);

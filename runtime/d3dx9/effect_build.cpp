@@ -120,6 +120,13 @@ bool Effect::BuildPass(size_t technique, size_t passIndex, const char* fileName,
 bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall& vertexShader,
                           const FxShaderCall& pixelShader, EffectPass& pass, const char* fileName,
                           std::string& error) {
+  const FxPass& pass0 = parsed_.techniques[technique].passes[passIndex];
+  if (!vertexShader.present && !pixelShader.present && vertexShader.unsupported.empty() &&
+      pixelShader.unsupported.empty()) {
+    // A pass without shaders draws with the device's fixed-function pipeline.
+    CollectPassStates(technique, pass0, pass, fileName);
+    return true;
+  }
   FxCompiledPass compiled;
   if (!CompilePassWith(parsed_, technique, passIndex, vertexShader, pixelShader, fileName, compiled,
                        error))
@@ -156,6 +163,19 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
     if (texture >= 0) pass.textures.push_back(PassTexture{stage, texture});
   }
 
+  CollectPassStates(technique, source, pass, fileName);
+
+  std::string driverError;
+  pass.program = Owned<d3d9::IEmberProgram>(runtime_->CreateProgram(compiled, driverError));
+  if (!pass.program.Get()) {
+    error = FormatFxError(fileName, source.where, "pass '" + source.name + "': " + driverError);
+    return false;
+  }
+  return true;
+}
+
+void Effect::CollectPassStates(size_t technique, const FxPass& source, EffectPass& pass,
+                               const char* fileName) {
   for (const FxState& state : source.states) {
     if (!state.supported) {
       ReportUnsupported(state, fileName,
@@ -166,14 +186,6 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
     pass.renderStates.push_back(PassRenderState{
         D3DRENDERSTATETYPE(state.type), DWORD(state.value), {state.parameter, state.isFloat}});
   }
-
-  std::string driverError;
-  pass.program = Owned<d3d9::IEmberProgram>(runtime_->CreateProgram(compiled, driverError));
-  if (!pass.program.Get()) {
-    error = FormatFxError(fileName, source.where, "pass '" + source.name + "': " + driverError);
-    return false;
-  }
-  return true;
 }
 
 void Effect::CollectSavedStates(EffectTechnique& technique) {

@@ -302,7 +302,8 @@ bool CompilePassWith(const FxEffect& effect, size_t techniqueIndex, size_t passI
     error = FormatFxError(
         fileName, pass.where,
         "pass '" + pass.name +
-            "' needs a vertex and a pixel shader; fixed-function passes are not supported");
+            "' programs one stage only: a pass needs both shaders, or none to run on the "
+            "fixed-function pipeline");
     return false;
   }
   const std::string label = PassLabel(effect, techniqueIndex, passIndex);

@@ -646,6 +646,30 @@ TEST_F(EffectDrawTest, AlphaStencilAndFillStatesOfAPassChangeThePixelsAsDirect3D
   }
 }
 
+// A pass without shaders draws with the device's fixed-function pipeline and the states it
+// sets: without lighting the uncoloured vertices are white; with it, and no light on, the
+// default black material gives black. End puts the device's lighting back.
+TEST_F(EffectDrawTest, APassWithoutShadersDrawsWithTheFixedFunctionPipeline) {
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  for (bool lighting : {false, true}) {
+    ID3DXEffect* effect = Load(
+        WriteEffect("fixed.fx", std::string("technique T { pass P { CullMode = None; Lighting = ") +
+                                    (lighting ? "true" : "false") + "; } }\n"));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->ValidateTechnique(effect->GetCurrentTechnique()), D3D_OK);
+    const std::vector<uint32_t> pixels =
+        DrawDeclared(effect, elements, Square(0, 0, 0.5f), 3 * sizeof(float));
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(Rgb(pixels, width_ / 2, height_ / 2), lighting ? 0u : 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels, 10, 10), kBackground & 0xFFFFFFu);
+    DWORD restored = FALSE;
+    device_->GetRenderState(D3DRS_LIGHTING, &restored);
+    EXPECT_EQ(restored, DWORD(TRUE));
+    EXPECT_EQ(effect->Release(), 0u);
+  }
+}
+
 // Pixel shaders in forms glslang alone refuses, each giving a colour worked out by hand the
 // way Direct3D's compiler computes it.
 TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {

@@ -314,12 +314,22 @@ TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
     bool supported;
   };
   const Case cases[] = {
-      {"ShadeMode = Gouraud;", true},        {"ShadeMode = Phong;", true},
-      {"ShadeMode = Flat;", false},          {"ShadeMode = <mode>;", false},
-      {"SRGBWriteEnable = false;", true},    {"SRGBWriteEnable = true;", false},
-      {"AntialiasedLineEnable = 1;", false}, {"LastPixel = false;", true},
-      {"FillMode = Wireframe;", true},       {"AlphaFunc = <mode>;", true},
-      {"TwoSidedStencilMode = true;", true}, {"DitherEnable = true;", true},
+      {"ShadeMode = Gouraud;", true},
+      {"ShadeMode = Phong;", true},
+      {"ShadeMode = Flat;", false},
+      {"ShadeMode = <mode>;", false},
+      {"SRGBWriteEnable = false;", true},
+      {"SRGBWriteEnable = true;", false},
+      {"AntialiasedLineEnable = 1;", false},
+      {"LastPixel = false;", true},
+      {"FillMode = Wireframe;", true},
+      {"AlphaFunc = <mode>;", true},
+      {"TwoSidedStencilMode = true;", true},
+      {"DitherEnable = true;", true},
+      {"Lighting = true;", true},
+      {"DiffuseMaterialSource = Material;", true},
+      {"FogEnable = false;", true},
+      {"FogEnable = true;", false},
   };
   for (const Case& c : cases) {
     FxEffect effect;
@@ -349,7 +359,7 @@ TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
 
 TEST(FxParserStates, UnknownStatesAreKeptAndFlagged) {
   std::string source = PassEffect(
-      "        Lighting = false;\n"
+      "        PointSpriteEnable = false;\n"
       "        Texture[0] = <tex>;\n"
       "        ZEnable = false;\n");
   FxEffect effect;
@@ -357,7 +367,7 @@ TEST(FxParserStates, UnknownStatesAreKeptAndFlagged) {
   ASSERT_TRUE(ParseEffect(source, "states.fx", effect, error)) << error;
   const std::vector<FxState>& states = effect.techniques.at(0).passes.at(0).states;
   ASSERT_EQ(states.size(), 3u);
-  EXPECT_EQ(states[0].name, "Lighting");
+  EXPECT_EQ(states[0].name, "PointSpriteEnable");
   EXPECT_FALSE(states[0].supported);
   EXPECT_EQ(states[0].type, 0u);
   EXPECT_EQ(states[0].rawValue, "false");

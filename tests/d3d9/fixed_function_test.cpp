@@ -222,19 +222,18 @@ TEST_F(FixedFunctionTest, LightsAndTheMaterialLightAQuadByDirect3DsFormulas) {
   struct Case {
     const char* what;
     D3DLIGHT9 light;
-    DWORD ambient;
     float brightness;  // of the diffuse material, worked out below
   };
   Case cases[] = {
-      {"directional, head on: N.L = 1", lightOf(D3DLIGHT_DIRECTIONAL), 0, 1.0f},
-      {"directional at 60 degrees: N.L = 0.5", lightOf(D3DLIGHT_DIRECTIONAL), 0, 0.5f},
-      {"point at the eye, attenuation 1 / 2", lightOf(D3DLIGHT_POINT), 0, 0.5f * cornerNL},
-      {"point out of range", lightOf(D3DLIGHT_POINT), 0, 0.0f},
+      {"directional, head on: N.L = 1", lightOf(D3DLIGHT_DIRECTIONAL), 1.0f},
+      {"directional at 60 degrees: N.L = 0.5", lightOf(D3DLIGHT_DIRECTIONAL), 0.5f},
+      {"point at the eye, attenuation 1 / 2", lightOf(D3DLIGHT_POINT), 0.5f * cornerNL},
+      {"point out of range", lightOf(D3DLIGHT_POINT), 0.0f},
       // The corners lie cos(angle) = cornerNL off the axis: inside a cone of 2 radians (cos 1
       // = 0.54), outside a cone of 1 (cos 0.5 = 0.88).
-      {"spot along its axis, corners inside the cone", lightOf(D3DLIGHT_SPOT), 0, cornerNL},
-      {"spot along its axis, corners outside the cone", lightOf(D3DLIGHT_SPOT), 0, 0.0f},
-      {"spot pointing away", lightOf(D3DLIGHT_SPOT), 0, 0.0f},
+      {"spot along its axis, corners inside the cone", lightOf(D3DLIGHT_SPOT), cornerNL},
+      {"spot along its axis, corners outside the cone", lightOf(D3DLIGHT_SPOT), 0.0f},
+      {"spot pointing away", lightOf(D3DLIGHT_SPOT), 0.0f},
   };
   cases[1].light.Direction = {0.0f, -s60, 0.5f};
   cases[2].light.Attenuation0 = 2.0f;

@@ -7,6 +7,7 @@
 #include "runtime/com/com_object.h"
 #include "runtime/d3d9/d3d9.h"
 #include "runtime/d3d9/ember_device9.h"
+#include "runtime/d3d9/fixed_function_programs.h"
 #include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/render_target.h"
 #include "runtime/d3d9/screen_quads.h"
@@ -70,6 +71,14 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
                             HANDLE* sharedHandle) override;
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+  HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT GetMaterial(D3DMATERIAL9* material) override;
   void SetCursorPosition(int x, int y, DWORD flags) override;
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* vertexElements,
                                   IDirect3DVertexDeclaration9** declaration) override;
@@ -138,8 +147,9 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   // first + count - 1 of every stream the declaration reads.
   HRESULT CheckDrawInputs(int64_t firstVertex, UINT vertexCount) const;
   // Puts the dirty states, the program's textures, the back buffer, the program and the
-  // vertex inputs into GL.
-  void PrepareDraw();
+  // vertex inputs into GL; without a program, the fixed-function pipeline's. False when
+  // there is nothing to draw with.
+  bool PrepareDraw();
 
   IDirect3D9* direct3D_ = nullptr;
   D3DDEVICE_CREATION_PARAMETERS creation_{};
@@ -158,6 +168,8 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   StreamSource streams_[kStreamCount];
   IndexBuffer* indices_ = nullptr;
   ShaderProgram* program_ = nullptr;
+  FixedFunctionState fixed_;
+  FixedFunctionPrograms fixedPrograms_;
   unsigned programSamplers_ = 0;
   VertexArrayCache vertexArrays_;
   ScreenQuads screenQuads_;

@@ -45,7 +45,7 @@ bool PrimitiveShape(D3DPRIMITIVETYPE type, UINT primitives, GLenum& mode, UINT& 
 }  // namespace
 
 HRESULT Device::CheckDrawInputs(int64_t firstVertex, UINT vertexCount) const {
-  if (!program_ || !declaration_ || vertexCount == 0 || firstVertex < 0) return D3DERR_INVALIDCALL;
+  if (!declaration_ || vertexCount == 0 || firstVertex < 0) return D3DERR_INVALIDCALL;
   for (UINT s = 0; s < kStreamCount; ++s) {
     if (!(declaration_->StreamMask() & (1u << s))) continue;
     const StreamSource& stream = streams_[s];
@@ -57,12 +57,28 @@ HRESULT Device::CheckDrawInputs(int64_t firstVertex, UINT vertexCount) const {
   return D3D_OK;
 }
 
-void Device::PrepareDraw() {
+bool Device::PrepareDraw() {
   FlushRenderStates(states_, gl_, int(present_.BackBufferWidth), int(present_.BackBufferHeight));
-  ApplyTextures(programSamplers_);
   BindBackBuffer();
-  gl_.UseProgram(program_->Name());
+  if (program_) {
+    ApplyTextures(programSamplers_);
+    gl_.UseProgram(program_->Name());
+    program_->ApplyAlphaTest(states_.Render(D3DRS_ALPHATESTENABLE), states_.Render(D3DRS_ALPHAFUNC),
+                             states_.Render(D3DRS_ALPHAREF));
+  } else {
+    FixedFunctionKey key;
+    MakeFixedFunctionKey(states_, fixed_, *declaration_, textures_, key);
+    const FixedFunctionPrograms::Program* fixed = fixedPrograms_.Find(gl_, key);
+    if (!fixed) return false;
+    unsigned stages = 0;
+    for (int i = 0; i < key.stageCount; ++i)
+      if (key.stages[i].textureTarget) stages |= 1u << i;
+    ApplyTextures(stages);
+    gl_.UseProgram(fixed->name);
+    FixedFunctionPrograms::SetUniforms(gl_, *fixed, states_, fixed_, viewport_);
+  }
   vertexArrays_.Bind(gl_, *declaration_, streams_, indices_);
+  return true;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
@@ -74,7 +90,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
     return D3DERR_INVALIDCALL;
   const HRESULT status = CheckDrawInputs(startVertex, vertices);
   if (FAILED(status)) return status;
-  PrepareDraw();
+  if (!PrepareDraw()) return D3DERR_INVALIDCALL;
   gl_.DrawArrays(mode, int(startVertex), int(vertices));
   return D3D_OK;
 }
@@ -93,7 +109,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
   // The indices must stay within the range the caller names, relative to the base vertex.
   const HRESULT status = CheckDrawInputs(int64_t(baseVertexIndex) + minVertexIndex, numVertices);
   if (FAILED(status)) return status;
-  PrepareDraw();
+  if (!PrepareDraw()) return D3DERR_INVALIDCALL;
   gl_.DrawElements(mode, int(count), indices_->IndexType(),
                    size_t(startIndex) * indices_->IndexSize(), int(baseVertexIndex));
   return D3D_OK;

@@ -122,6 +122,7 @@ void Device::DestroyDrawState() {
   Rebind(indices_, static_cast<IndexBuffer*>(nullptr));
   vertexArrays_.Destroy(gl_);
   screenQuads_.Destroy(gl_);
+  fixedPrograms_.Destroy(gl_);
   program_ = nullptr;
 }
 

@@ -54,8 +54,8 @@ class IEmberDevice9 : public IUnknown {
   // Builds a pass's program from the pass compiler's output (its uniform blocks are moved out
   // of `compiled`), with the caller's reference; null with the driver's words on failure.
   virtual IEmberProgram* CreateProgram(FxCompiledPass& compiled, std::string& error) = 0;
-  // The program the next draws run and the sampler stages it reads (bit i: stage i). There is
-  // no fixed-function pipeline: with none, draws fail with D3DERR_INVALIDCALL.
+  // The program the next draws run and the sampler stages it reads (bit i: stage i). With
+  // none, draws run the device's fixed-function pipeline.
   virtual void SetProgram(IEmberProgram* program, unsigned samplerStageMask) = 0;
   virtual IEmberProgram* GetProgram(unsigned* samplerStageMask) = 0;
 

@@ -203,6 +203,62 @@ void GLBackend::StencilTest(bool enabled) {
     glDisable(GL_STENCIL_TEST);
 }
 
+void GLBackend::StencilFunc(GLenum face, GLenum func, int ref, unsigned mask) {
+  unsigned* set = stencilFunc_[face == GL_BACK ? 1 : 0];
+  if (set[0] == func && set[1] == unsigned(ref) && set[2] == mask) return;
+  set[0] = func;
+  set[1] = unsigned(ref);
+  set[2] = mask;
+  ++calls_;
+  glStencilFuncSeparate(face, func, ref, mask);
+}
+
+void GLBackend::StencilOp(GLenum face, GLenum stencilFail, GLenum depthFail, GLenum pass) {
+  GLenum* set = stencilOp_[face == GL_BACK ? 1 : 0];
+  if (set[0] == stencilFail && set[1] == depthFail && set[2] == pass) return;
+  set[0] = stencilFail;
+  set[1] = depthFail;
+  set[2] = pass;
+  ++calls_;
+  glStencilOpSeparate(face, stencilFail, depthFail, pass);
+}
+
+void GLBackend::PolygonMode(GLenum mode) {
+  if (!kGLProfile.polygonMode) mode = GL_FILL;
+  if (polygonMode_ == mode) return;
+  polygonMode_ = mode;
+  if (!kGLProfile.polygonMode) return;
+  ++calls_;
+  glPolygonMode(GL_FRONT_AND_BACK, mode);
+}
+
+void GLBackend::PolygonOffset(float factor, float units) {
+  const bool enabled = factor != 0.0f || units != 0.0f;
+  if (polygonOffsetFill_ != int(enabled)) {
+    polygonOffsetFill_ = enabled;
+    ++calls_;
+    if (enabled)
+      glEnable(GL_POLYGON_OFFSET_FILL);
+    else
+      glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  if (!enabled || (polygonOffset_[0] == factor && polygonOffset_[1] == units)) return;
+  polygonOffset_[0] = factor;
+  polygonOffset_[1] = units;
+  ++calls_;
+  glPolygonOffset(factor, units);
+}
+
+void GLBackend::Dither(bool enabled) {
+  if (dither_ == int(enabled)) return;
+  dither_ = enabled;
+  ++calls_;
+  if (enabled)
+    glEnable(GL_DITHER);
+  else
+    glDisable(GL_DITHER);
+}
+
 void GLBackend::PackAlignment(int bytes) {
   if (packAlignment_ == bytes) return;
   packAlignment_ = bytes;

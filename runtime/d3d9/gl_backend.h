@@ -84,6 +84,9 @@ class GLBackend {
   void DepthMask(bool write);
   void StencilMask(unsigned mask);
   void StencilTest(bool enabled);
+  // Per face: GL_FRONT or GL_BACK.
+  void StencilFunc(GLenum face, GLenum func, int ref, unsigned mask);
+  void StencilOp(GLenum face, GLenum stencilFail, GLenum depthFail, GLenum pass);
   void ClearColor(float r, float g, float b, float a);
   void ClearDepth(float z);
   void ClearStencil(int s);
@@ -94,6 +97,11 @@ class GLBackend {
   void DepthTest(bool enabled);
   void DepthFunc(GLenum func);
   void Cull(GLenum face);  // 0 disables culling
+  // GL_FILL, GL_LINE or GL_POINT; solid only where the profile lacks glPolygonMode.
+  void PolygonMode(GLenum mode);
+  // Depth offset of filled polygons; off when both are 0.
+  void PolygonOffset(float factor, float units);
+  void Dither(bool enabled);
   // Pixel store: rows of `length` pixels (0: as wide as the region), `height` rows an image.
   void PackRowLength(int length);
   void UnpackRowLength(int length);
@@ -166,6 +174,9 @@ class GLBackend {
   void SetSamplerUnit(GLuint program, const char* sampler, int unit);
   GLint UniformLocation(GLuint program, const char* name);
   void Uniform4f(GLuint program, GLint location, float x, float y, float z, float w);
+  void Uniform4fv(GLuint program, GLint location, int count, const float* values);
+  // A Direct3D matrix's 16 floats as they lie, which GLSL reads as its transpose.
+  void UniformMatrix4(GLuint program, GLint location, const float* values);
   // Ties the named uniform block to a binding point; its size in bytes, 0 when the driver
   // dropped the block.
   size_t BindUniformBlock(GLuint program, const char* block, GLuint binding);
@@ -210,6 +221,13 @@ class GLBackend {
   int depthMask_ = -1;
   unsigned stencilMask_ = kUnknown;
   int stencilTest_ = -1;
+  // Front, then back: function, reference, mask; fail, depth fail, pass.
+  unsigned stencilFunc_[2][3] = {{kUnknown, kUnknown, kUnknown}, {kUnknown, kUnknown, kUnknown}};
+  GLenum stencilOp_[2][3] = {{kUnknown, kUnknown, kUnknown}, {kUnknown, kUnknown, kUnknown}};
+  GLenum polygonMode_ = kUnknown;
+  float polygonOffset_[2] = {-1.0f, -1.0f};
+  int polygonOffsetFill_ = -1;
+  int dither_ = -1;
   float clearColor_[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
   float clearDepth_ = -1.0f;
   int clearStencil_ = -1;

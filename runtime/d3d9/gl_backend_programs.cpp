@@ -92,6 +92,16 @@ void GLBackend::Uniform4f(GLuint program, GLint location, float x, float y, floa
   glUniform4f(location, x, y, z, w);
 }
 
+void GLBackend::Uniform4fv(GLuint program, GLint location, int count, const float* values) {
+  UseProgram(program);
+  glUniform4fv(location, count, values);
+}
+
+void GLBackend::UniformMatrix4(GLuint program, GLint location, const float* values) {
+  UseProgram(program);
+  glUniformMatrix4fv(location, 1, GL_FALSE, values);
+}
+
 size_t GLBackend::BindUniformBlock(GLuint program, const char* block, GLuint binding) {
   const GLuint index = glGetUniformBlockIndex(program, block);
   if (index == GL_INVALID_INDEX) return 0;

@@ -6,7 +6,7 @@
 //   ReadCompressedTexture). A lock of a loaded texture reads its level back so: there, the
 //   texture core would keep the loaders' levels in memory instead.
 // - glPolygonMode: ES fills solid only, so D3DRS_FILLMODE's point and wireframe modes need
-//   other primitives there; the device does not apply the fill mode yet.
+//   other primitives there; without it the backend fills solid (GLBackend::PolygonMode).
 // - Border clamping (GL_CLAMP_TO_BORDER, GL_TEXTURE_BORDER_COLOR) is ES 3.2 or an extension:
 //   D3DTADDRESS_BORDER clamps to the edge there, and the border colour is not set.
 // - GL_TEXTURE_LOD_BIAS on samplers: ES has none (the shader's bias argument is the way).

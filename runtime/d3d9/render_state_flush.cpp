@@ -1,5 +1,7 @@
 #include "runtime/d3d9/render_state_flush.h"
 
+#include <cstring>
+
 #include "runtime/d3d9/gl_conventions.h"
 
 namespace ember::d3d9 {
@@ -34,15 +36,83 @@ void FlushDepth(const StateMirror& states, GLBackend& gl) {
   gl.DepthFunc(CompareFunction(states.Render(D3DRS_ZFUNC)));
 }
 
+float FloatState(const StateMirror& states, DWORD state) {
+  const DWORD bits = states.Render(state);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+GLenum PolygonMode(DWORD d3dFill) {
+  if (d3dFill == D3DFILL_POINT) return GL_POINT;
+  if (d3dFill == D3DFILL_WIREFRAME) return GL_LINE;
+  return GL_FILL;
+}
+
+// The depth buffer has 24 bits: GL's bias unit is 2^-24 of the depth range, Direct3D's bias is
+// a fraction of that range.
+constexpr float kDepthUnitsPerRange = 16777216.0f;
+
 void FlushRaster(const StateMirror& states, GLBackend& gl, int width, int height) {
   gl.Cull(CulledFace(states.Render(D3DRS_CULLMODE)));
+  gl.PolygonMode(PolygonMode(states.Render(D3DRS_FILLMODE)));
+  gl.PolygonOffset(FloatState(states, D3DRS_SLOPESCALEDEPTHBIAS),
+                   FloatState(states, D3DRS_DEPTHBIAS) * kDepthUnitsPerRange);
   if (states.Render(D3DRS_SCISSORTESTENABLE) != FALSE)
     gl.Scissor(true, 0, 0, width, height);
   else
     gl.Scissor(false);
 }
 
+// Direct3D's regular stencil states hold for clockwise triangles, which GL sees as its front
+// faces (gl_conventions.h); in two-sided mode the CCW_ states hold for the others.
+void FlushStencil(const StateMirror& states, GLBackend& gl) {
+  const bool enabled = states.Render(D3DRS_STENCILENABLE) != FALSE;
+  gl.StencilTest(enabled);
+  if (!enabled) return;
+  const int ref = int(states.Render(D3DRS_STENCILREF) & 0xFF);
+  const unsigned mask = states.Render(D3DRS_STENCILMASK) & 0xFF;
+  gl.StencilMask(states.Render(D3DRS_STENCILWRITEMASK) & 0xFF);
+  const bool twoSided = states.Render(D3DRS_TWOSIDEDSTENCILMODE) != FALSE;
+  const DWORD kFront[4] = {D3DRS_STENCILFUNC, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL,
+                           D3DRS_STENCILPASS};
+  const DWORD kBack[4] = {D3DRS_CCW_STENCILFUNC, D3DRS_CCW_STENCILFAIL, D3DRS_CCW_STENCILZFAIL,
+                          D3DRS_CCW_STENCILPASS};
+  for (GLenum face : {GL_FRONT, GL_BACK}) {
+    const DWORD* s = face == GL_BACK && twoSided ? kBack : kFront;
+    gl.StencilFunc(face, CompareFunction(states.Render(s[0])), ref, mask);
+    gl.StencilOp(face, StencilOperation(states.Render(s[1])), StencilOperation(states.Render(s[2])),
+                 StencilOperation(states.Render(s[3])));
+  }
+}
+
+void FlushOther(const StateMirror& states, GLBackend& gl) {
+  FlushBlendFactor(states, gl);
+  gl.Dither(states.Render(D3DRS_DITHERENABLE) != FALSE);
+}
+
 }  // namespace
+
+GLenum StencilOperation(DWORD d3dStencilOp) {
+  switch (d3dStencilOp) {
+    case D3DSTENCILOP_ZERO:
+      return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+      return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+      return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+      return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+      return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+      return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+      return GL_DECR_WRAP;
+    default:
+      return GL_KEEP;
+  }
+}
 
 GLenum BlendFactor(DWORD d3dBlend, bool source) {
   switch (d3dBlend) {
@@ -122,10 +192,11 @@ void FlushRenderStates(StateMirror& states, GLBackend& gl, int targetWidth, int 
   const unsigned dirty = states.DirtyGroups();
   if (dirty & kGroupBlend) FlushBlend(states, gl);
   // The blend factor colour is one of the "other" states; the cache drops a repeat.
-  if (dirty & kGroupOther) FlushBlendFactor(states, gl);
+  if (dirty & kGroupOther) FlushOther(states, gl);
   if (dirty & kGroupDepth) FlushDepth(states, gl);
   if (dirty & kGroupRaster) FlushRaster(states, gl, targetWidth, targetHeight);
-  states.ClearDirty(kGroupBlend | kGroupOther | kGroupDepth | kGroupRaster);
+  if (dirty & kGroupStencil) FlushStencil(states, gl);
+  states.ClearDirty(kGroupBlend | kGroupOther | kGroupDepth | kGroupRaster | kGroupStencil);
 }
 
 }  // namespace ember::d3d9

@@ -2,10 +2,10 @@
 // through the GL cache, so an unchanged state costs nothing.
 //
 // Applied: blending (enable, factors, operations, the separate alpha factors, the blend
-// factor colour), the colour write mask, depth (enable, write, function), culling and the
-// scissor test (over the whole render target: the device has no SetScissorRect). Not applied:
-// alpha testing, which GL core leaves to the fragment shader, and, not yet, stencil and fill
-// mode: GL keeps its stencil test off and fills solid. Those groups stay dirty.
+// factor colour), the colour write mask, depth (enable, write, function, bias), culling, fill
+// mode, dithering, the stencil test (two-sided too) and the scissor test (over the whole
+// render target: the device has no SetScissorRect). The alpha test is the fragment shader's
+// (ShaderProgram::ApplyAlphaTest): GL core has none.
 #pragma once
 
 #include "runtime/d3d9/gl_backend.h"
@@ -20,5 +20,6 @@ void FlushRenderStates(StateMirror& states, GLBackend& gl, int targetWidth, int 
 GLenum BlendFactor(DWORD d3dBlend, bool source);
 GLenum BlendOperation(DWORD d3dBlendOp);
 GLenum CompareFunction(DWORD d3dCmp);
+GLenum StencilOperation(DWORD d3dStencilOp);
 
 }  // namespace ember::d3d9

@@ -107,6 +107,8 @@ void ScreenQuads::Draw(GLBackend& gl, const D3DVIEWPORT9& viewport, const Screen
   gl.Cull(0);
   gl.Scissor(false);
   gl.StencilTest(false);
+  gl.PolygonMode(GL_FILL);
+  gl.PolygonOffset(0.0f, 0.0f);
   gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, 0, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/d3d9/device.h"
 #include "runtime/d3d9/vertex_input_locations.h"
+#include "runtime/fx/alpha_test.h"
 
 namespace ember::d3d9 {
 
@@ -33,6 +34,7 @@ bool ShaderProgram::Build(FxCompiledPass& compiled, std::string& error) {
   // GLSL 330 has no binding qualifier, so units are set on the program.
   for (size_t i = 0; i < compiled.samplers.size(); ++i)
     gl.SetSamplerUnit(program_, compiled.samplers[i].glslName.c_str(), int(i));
+  alphaTestLocation_ = gl.UniformLocation(program_, kAlphaTestUniform);
 
   return BuildBlock(compiled.vertexUniforms, kVertexBinding, blocks_[0], error) &&
          BuildBlock(compiled.fragmentUniforms, kFragmentBinding, blocks_[1], error);
@@ -76,6 +78,19 @@ unsigned ShaderProgram::Apply(uint64_t generation, const UniformSource& source) 
   for (const Block& block : blocks_)
     if (block.buffer) gl.BindUniformBuffer(block.binding, block.buffer);
   return count;
+}
+
+void ShaderProgram::ApplyAlphaTest(DWORD enabled, DWORD function, DWORD reference) {
+  if (alphaTestLocation_ < 0) return;
+  const float f =
+      enabled
+          ? float(function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS ? function : D3DCMP_ALWAYS)
+          : float(D3DCMP_ALWAYS);
+  const float r = float(reference & 0xFF);
+  if (alphaTest_[0] == f && alphaTest_[1] == r) return;
+  alphaTest_[0] = f;
+  alphaTest_[1] = r;
+  device_.GL().Uniform4f(program_, alphaTestLocation_, f, r, 0.0f, 0.0f);
 }
 
 }  // namespace ember::d3d9

@@ -35,6 +35,10 @@ class ShaderProgram : public com::ComObject<IEmberProgram> {
 
   unsigned Apply(uint64_t generation, const UniformSource& source) override;
 
+  // Sets the fragment shader's alpha test from the render states, when it has one and they
+  // changed since the last draw with this program.
+  void ApplyAlphaTest(DWORD enabled, DWORD function, DWORD reference);
+
  private:
   struct Block {
     FxUniformBlock layout;
@@ -48,6 +52,8 @@ class ShaderProgram : public com::ComObject<IEmberProgram> {
   Device& device_;
   GLuint program_ = 0;
   Block blocks_[2];
+  GLint alphaTestLocation_ = -1;
+  float alphaTest_[2] = {-1.0f, -1.0f};
   bool uploaded_ = false;
   uint64_t generation_ = 0;
 };

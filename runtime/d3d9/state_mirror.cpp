@@ -25,6 +25,8 @@ unsigned GroupOf(DWORD state) {
     case D3DRS_CULLMODE:
     case D3DRS_FILLMODE:
     case D3DRS_SCISSORTESTENABLE:
+    case D3DRS_DEPTHBIAS:
+    case D3DRS_SLOPESCALEDEPTHBIAS:
       return kGroupRaster;
     case D3DRS_ALPHATESTENABLE:
     case D3DRS_ALPHAREF:
@@ -86,6 +88,8 @@ StateMirror::StateMirror(bool autoDepthStencil) {
   render_[D3DRS_LIGHTING] = TRUE;
   render_[D3DRS_COLORVERTEX] = TRUE;
   render_[D3DRS_LOCALVIEWER] = TRUE;
+  render_[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+  render_[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
   render_[D3DRS_POINTSIZE] = FloatBits(1.0f);
   render_[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
   render_[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;

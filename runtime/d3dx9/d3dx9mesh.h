@@ -38,19 +38,7 @@ enum D3DXMESH : DWORD {
   D3DXMESH_SOFTWAREPROCESSING = 0x18000,
 };
 
-// Direct3D's material colours, as D3DX hands them back from a file.
-struct D3DCOLORVALUE {
-  float r, g, b, a;
-};
-
-struct D3DMATERIAL9 {
-  D3DCOLORVALUE Diffuse;
-  D3DCOLORVALUE Ambient;
-  D3DCOLORVALUE Specular;
-  D3DCOLORVALUE Emissive;
-  float Power;
-};
-
+// Direct3D's material (d3d9types.h), as D3DX hands it back from a file.
 struct D3DXMATERIAL {
   D3DMATERIAL9 MatD3D;
   LPSTR pTextureFilename;  // null when the material has no texture

@@ -118,7 +118,12 @@ class Effect : public d3d9::DeviceObject<ID3DXEffect> {
                     std::string& error);
   void CollectSavedStates(EffectTechnique& technique);
   void ReportInvalidTechnique(const FxTechnique& technique, const std::string& why) const;
-  void ReportUnsupported(const FxState& state, const char* fileName, const char* what) const;
+  // The pass's render states, each it cannot honour said on the debug output.
+  void CollectPassStates(size_t technique, const FxPass& source, EffectPass& pass,
+                         const char* fileName);
+  // On the debug output: a state the device does not apply as Direct3D 9 would, and whose
+  // (`what`: "technique 'T', pass 'P': the pass state"), skipped.
+  void ReportUnsupported(const FxState& state, const char* fileName, const std::string& what) const;
 
   // A handle or a name to an index; -1 when it names nothing of that kind.
   int ParameterIndex(D3DXHANDLE handle) const;

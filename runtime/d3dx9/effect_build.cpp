@@ -52,10 +52,12 @@ bool Effect::Build(const char* fileName, std::string& error) {
   handles_.assign(parsed_.parameters.size() + parsed_.techniques.size(), '\0');
   for (const FxParameter& parameter : parsed_.parameters) {
     for (const FxState& state : parameter.samplerStates)
-      if (!state.supported) ReportUnsupported(state, fileName, "sampler state");
+      if (!state.supported)
+        ReportUnsupported(state, fileName, "sampler '" + parameter.name + "': the sampler state");
     for (const FxSamplerElement& element : parameter.samplerElements)
       for (const FxState& state : element.states)
-        if (!state.supported) ReportUnsupported(state, fileName, "sampler state");
+        if (!state.supported)
+          ReportUnsupported(state, fileName, "sampler '" + parameter.name + "': the sampler state");
   }
 
   techniques_.resize(parsed_.techniques.size());
@@ -118,6 +120,13 @@ bool Effect::BuildPass(size_t technique, size_t passIndex, const char* fileName,
 bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall& vertexShader,
                           const FxShaderCall& pixelShader, EffectPass& pass, const char* fileName,
                           std::string& error) {
+  const FxPass& pass0 = parsed_.techniques[technique].passes[passIndex];
+  if (!vertexShader.present && !pixelShader.present && vertexShader.unsupported.empty() &&
+      pixelShader.unsupported.empty()) {
+    // A pass without shaders draws with the device's fixed-function pipeline.
+    CollectPassStates(technique, pass0, pass, fileName);
+    return true;
+  }
   FxCompiledPass compiled;
   if (!CompilePassWith(parsed_, technique, passIndex, vertexShader, pixelShader, fileName, compiled,
                        error))
@@ -154,14 +163,7 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
     if (texture >= 0) pass.textures.push_back(PassTexture{stage, texture});
   }
 
-  for (const FxState& state : source.states) {
-    if (!state.supported) {
-      ReportUnsupported(state, fileName, "pass state");
-      continue;
-    }
-    pass.renderStates.push_back(PassRenderState{
-        D3DRENDERSTATETYPE(state.type), DWORD(state.value), {state.parameter, state.isFloat}});
-  }
+  CollectPassStates(technique, source, pass, fileName);
 
   std::string driverError;
   pass.program = Owned<d3d9::IEmberProgram>(runtime_->CreateProgram(compiled, driverError));
@@ -170,6 +172,20 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
     return false;
   }
   return true;
+}
+
+void Effect::CollectPassStates(size_t technique, const FxPass& source, EffectPass& pass,
+                               const char* fileName) {
+  for (const FxState& state : source.states) {
+    if (!state.supported) {
+      ReportUnsupported(state, fileName,
+                        "technique '" + parsed_.techniques[technique].name + "', pass '" +
+                            source.name + "': the pass state");
+      continue;
+    }
+    pass.renderStates.push_back(PassRenderState{
+        D3DRENDERSTATETYPE(state.type), DWORD(state.value), {state.parameter, state.isFloat}});
+  }
 }
 
 void Effect::CollectSavedStates(EffectTechnique& technique) {
@@ -194,10 +210,11 @@ void Effect::CollectSavedStates(EffectTechnique& technique) {
   }
 }
 
-void Effect::ReportUnsupported(const FxState& state, const char* fileName, const char* what) const {
-  char line[512];
-  std::snprintf(line, sizeof line, "D3DX: %s(%u,%u): the %s '%s' is not supported; skipped\n",
-                fileName, unsigned(state.where.line), unsigned(state.where.column), what,
+void Effect::ReportUnsupported(const FxState& state, const char* fileName,
+                               const std::string& what) const {
+  char line[768];
+  std::snprintf(line, sizeof line, "D3DX: %s(%u,%u): %s '%s' is not honoured; skipped\n", fileName,
+                unsigned(state.where.line), unsigned(state.where.column), what.c_str(),
                 state.name.c_str());
   OutputDebugStringA(line);
 }

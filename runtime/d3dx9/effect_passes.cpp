@@ -28,7 +28,8 @@ D3DXHANDLE Effect::GetTechniqueByName(LPCSTR name) {
   return nullptr;
 }
 
-// Every pass compiled and linked when the effect was made, so every technique runs.
+// Every pass compiled and linked when the effect was made (or, without shaders, left to the
+// device's fixed-function pipeline), so every technique that was built runs.
 HRESULT Effect::ValidateTechnique(D3DXHANDLE technique) {
   const int index = TechniqueIndex(technique);
   if (index < 0) return D3DERR_INVALIDCALL;
@@ -159,6 +160,8 @@ DWORD Effect::StateValue(DWORD value, const PassStateSource& source) const {
 }
 
 unsigned Effect::UploadParameters(EffectPass& pass) {
+  // A pass without shaders reads no parameter.
+  if (!pass.program.Get()) return 0;
   struct Parameters : d3d9::UniformSource {
     explicit Parameters(const ParameterTable& table) : table(table) {}
     void Pack(const FxUniformBlock& layout, uint8_t* shadow) const override {

@@ -118,8 +118,8 @@ bool FxParser::ParsePassState(FxPass& pass) {
   const FxStateInfo* info = indexed ? nullptr : FindRenderState(name->text);
   if (info) {
     state.type = info->type;
-    state.supported = true;
     if (!ParseStateValue(*info, state)) return false;
+    state.supported = RenderStateHonoured(state.type, state.value, state.parameter >= 0);
   } else if (!ParseRawStateValue(state)) {
     return false;
   }
@@ -311,8 +311,8 @@ bool FxParser::ParseSamplerState(FxParameter& sampler) {
     const FxStateInfo* info = FindSamplerState(name->text);
     if (info) {
       state.type = info->type;
-      state.supported = true;
       if (!ParseStateValue(*info, state)) return false;
+      state.supported = SamplerStateHonoured(state.type, state.value, state.parameter >= 0);
     } else if (!ParseRawStateValue(state)) {
       return false;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "runtime/fx/alpha_test.h"
 #include "runtime/fx/hlsl_rewrites.h"
 #include "runtime/fx/isolated_compile.h"
 #include "runtime/fx/messages.h"
@@ -301,7 +302,8 @@ bool CompilePassWith(const FxEffect& effect, size_t techniqueIndex, size_t passI
     error = FormatFxError(
         fileName, pass.where,
         "pass '" + pass.name +
-            "' needs a vertex and a pixel shader; fixed-function passes are not supported");
+            "' programs one stage only: a pass needs both shaders, or none to run on the "
+            "fixed-function pipeline");
     return false;
   }
   const std::string label = PassLabel(effect, techniqueIndex, passIndex);
@@ -311,6 +313,7 @@ bool CompilePassWith(const FxEffect& effect, size_t techniqueIndex, size_t passI
       !CompileStage(effect, pass.pixelShader, false, fileName, label, fragment, error) ||
       !MatchVaryings(vertex, fragment, pass, fileName, error))
     return false;
+  AddAlphaTest(fragment.glsl);
   out.vertexGlsl = std::move(vertex.glsl);
   out.fragmentGlsl = std::move(fragment.glsl);
   out.vertexUniforms = std::move(vertex.uniforms);

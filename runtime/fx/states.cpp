@@ -84,6 +84,9 @@ const FxEnumName kAddressNames[] = {
     {"MirrorOnce", D3DTADDRESS_MIRRORONCE},
 };
 
+const FxEnumName kMaterialSourceNames[] = {
+    {"Material", D3DMCS_MATERIAL}, {"Color1", D3DMCS_COLOR1}, {"Color2", D3DMCS_COLOR2}};
+
 const FxStateInfo kRenderStates[] = {
     {"ZEnable", D3DRS_ZENABLE, FxValueKind::Bool, nullptr, 0},
     {"FillMode", D3DRS_FILLMODE, FxValueKind::Enum, EMBER_FX_NAMES(kFillNames)},
@@ -133,6 +136,22 @@ const FxStateInfo kRenderStates[] = {
     {"SrcBlendAlpha", D3DRS_SRCBLENDALPHA, FxValueKind::Enum, EMBER_FX_NAMES(kBlendNames)},
     {"DestBlendAlpha", D3DRS_DESTBLENDALPHA, FxValueKind::Enum, EMBER_FX_NAMES(kBlendNames)},
     {"BlendOpAlpha", D3DRS_BLENDOPALPHA, FxValueKind::Enum, EMBER_FX_NAMES(kBlendOpNames)},
+    // The fixed-function pipeline's.
+    {"Lighting", D3DRS_LIGHTING, FxValueKind::Bool, nullptr, 0},
+    {"Ambient", D3DRS_AMBIENT, FxValueKind::Int, nullptr, 0},
+    {"SpecularEnable", D3DRS_SPECULARENABLE, FxValueKind::Bool, nullptr, 0},
+    {"ColorVertex", D3DRS_COLORVERTEX, FxValueKind::Bool, nullptr, 0},
+    {"LocalViewer", D3DRS_LOCALVIEWER, FxValueKind::Bool, nullptr, 0},
+    {"NormalizeNormals", D3DRS_NORMALIZENORMALS, FxValueKind::Bool, nullptr, 0},
+    {"DiffuseMaterialSource", D3DRS_DIFFUSEMATERIALSOURCE, FxValueKind::Enum,
+     EMBER_FX_NAMES(kMaterialSourceNames)},
+    {"SpecularMaterialSource", D3DRS_SPECULARMATERIALSOURCE, FxValueKind::Enum,
+     EMBER_FX_NAMES(kMaterialSourceNames)},
+    {"AmbientMaterialSource", D3DRS_AMBIENTMATERIALSOURCE, FxValueKind::Enum,
+     EMBER_FX_NAMES(kMaterialSourceNames)},
+    {"EmissiveMaterialSource", D3DRS_EMISSIVEMATERIALSOURCE, FxValueKind::Enum,
+     EMBER_FX_NAMES(kMaterialSourceNames)},
+    {"FogEnable", D3DRS_FOGENABLE, FxValueKind::Bool, nullptr, 0},
 };
 
 const FxStateInfo kSamplerStates[] = {
@@ -195,6 +214,32 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   }
+  return true;
+}
+
+bool RenderStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
+  switch (type) {
+    // Phong shading is Gouraud in Direct3D 9; flat shading needs flat varyings, which the
+    // translated shaders do not declare.
+    case D3DRS_SHADEMODE:
+      return !fromParameter && (value == D3DSHADE_GOURAUD || value == D3DSHADE_PHONG);
+    // GL's lines leave out their last pixel (the diamond-exit rule).
+    case D3DRS_LASTPIXEL:
+      return !fromParameter && value == 0;
+    // The back buffer holds linear colour, and GL core has no smoothed lines of any width.
+    // The fixed-function pipeline generates no fog.
+    case D3DRS_SRGBWRITEENABLE:
+    case D3DRS_ANTIALIASEDLINEENABLE:
+    case D3DRS_FOGENABLE:
+      return !fromParameter && value == 0;
+    default:
+      return true;
+  }
+}
+
+bool SamplerStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
+  // Textures are stored as linear colour; reading them as sRGB needs another format.
+  if (type == D3DSAMP_SRGBTEXTURE) return !fromParameter && value == 0;
   return true;
 }
 

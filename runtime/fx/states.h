@@ -33,6 +33,12 @@ struct FxStateInfo {
 const FxStateInfo* FindRenderState(std::string_view name);
 const FxStateInfo* FindSamplerState(std::string_view name);
 
+// Whether the device applies the state with this value as Direct3D 9 does. A few states are
+// honoured at one value only (ShadeMode at Gouraud, SRGBWriteEnable off, ...); a value taken
+// from a parameter (`fromParameter`) is unknown here, so those states count as not honoured.
+bool RenderStateHonoured(uint32_t type, uint32_t value, bool fromParameter);
+bool SamplerStateHonoured(uint32_t type, uint32_t value, bool fromParameter);
+
 // Looks `name` up among the state's enumeration, without regard to case.
 bool FindStateValueName(const FxStateInfo& state, std::string_view name, uint32_t& value);
 

@@ -282,16 +282,16 @@ TEST_F(DrawStateTest, ABufferMadeAfterAnotherWasFreedGetsItsOwnVertexArray) {
 
 using DrawRefusalTest = DrawTest;
 
-TEST_F(DrawRefusalTest, DrawsNeedAProgramADeclarationAndStreams) {
+TEST_F(DrawRefusalTest, DrawsNeedADeclarationAndStreams) {
   IDirect3DVertexBuffer9* vertices = MakeVertices(TopTriangle(kRed));
   // No declaration yet.
   ASSERT_EQ(device_->SetStreamSource(0, vertices, 0, sizeof(ColoredVertex)), D3D_OK);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
   Bind(vertices);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
-  // No fixed-function pipeline: without a program nothing draws.
+  // Without a program the fixed-function pipeline draws.
   Internal().SetProgram(nullptr, 0);
-  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
   Internal().SetProgram(program_, 0);
   // The declaration's stream must have a buffer.
   ASSERT_EQ(device_->SetStreamSource(0, nullptr, 0, 0), D3D_OK);

@@ -1,6 +1,7 @@
 // Effects drawn on the real driver and read back: matrices land where D3DX's arithmetic puts
 // them, and textures set on the effect reach the samplers that name them.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -549,6 +550,124 @@ TEST_F(EffectDrawTest, ThePassStatesReachTheDevicesOwnDraws) {
   EXPECT_EQ(Rgb(pixels, width_ / 2, height_ / 2), 0x606070u);
   EXPECT_EQ(Rgb(pixels, 10, 10), kBackground & 0xFFFFFFu);
   EXPECT_EQ(effect->Release(), 0u);
+}
+
+// The alpha test, the stencil test (one- and two-sided) and the fill mode, set by a pass over
+// a pixel shader of its own, change the pixels as Direct3D 9's do. The shader's alpha runs from
+// 0 at the frame's left edge to 1 at its right: column x has (x + 0.5) / width, which Direct3D
+// compares as round(alpha * 255) with the reference.
+TEST_F(EffectDrawTest, AlphaStencilAndFillStatesOfAPassChangeThePixelsAsDirect3DDoes) {
+  struct Probe {
+    int x, y;  // in eighths of the frame
+    bool drawn;
+  };
+  struct Case {
+    const char* states;
+    // Columns whose rounded alpha compares true with `ref` by `compare` are drawn; none: the
+    // probes decide.
+    int ref;
+    bool (*compare)(int alpha, int ref);
+    std::vector<Probe> probes;
+  };
+  auto greaterEqual = [](int a, int r) { return a >= r; };
+  auto less = [](int a, int r) { return a < r; };
+  auto equal = [](int a, int r) { return a == r; };
+  const Case cases[] = {
+      {"AlphaTestEnable = true; AlphaFunc = GreaterEqual; AlphaRef = 128;", 128, greaterEqual, {}},
+      {"AlphaTestEnable = true; AlphaFunc = Less; AlphaRef = 64;", 64, less, {}},
+      {"AlphaTestEnable = true; AlphaFunc = Equal; AlphaRef = 200;", 200, equal, {}},
+      // Off, the function does nothing.
+      {"AlphaTestEnable = false; AlphaFunc = Never;", 0, nullptr, {{4, 4, true}, {3, 3, true}}},
+      // The stencil was cleared to 0.
+      {"StencilEnable = true; StencilFunc = Equal; StencilRef = 0;", 0, nullptr, {{4, 4, true}}},
+      {"StencilEnable = true; StencilFunc = Equal; StencilRef = 1;", 0, nullptr, {{4, 4, false}}},
+      {"StencilEnable = true; StencilFunc = Equal; StencilRef = 1; StencilMask = 2;",
+       0,
+       nullptr,
+       {{4, 4, true}}},
+      // The square's triangles run counter-clockwise on screen: one-sided, the regular function
+      // holds for them; two-sided, the CCW_ one.
+      {"StencilEnable = true; StencilFunc = Never; CCW_StencilFunc = Always;",
+       0,
+       nullptr,
+       {{4, 4, false}}},
+      {"StencilEnable = true; TwoSidedStencilMode = true; StencilFunc = Never;"
+       " CCW_StencilFunc = Always;",
+       0,
+       nullptr,
+       {{4, 4, true}}},
+      {"StencilEnable = true; TwoSidedStencilMode = true; StencilFunc = Always;"
+       " CCW_StencilFunc = Never;",
+       0,
+       nullptr,
+       {{4, 4, false}}},
+      // A square over the middle half: wireframe leaves its inside, away from the diagonal.
+      {"FillMode = Wireframe;", 0, nullptr, {{3, 5, false}, {5, 3, false}}},
+      {"FillMode = Solid;", 0, nullptr, {{3, 5, true}, {5, 3, true}}},
+  };
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  const uint32_t background = kBackground & 0xFFFFFFu;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.states);
+    ID3DXEffect* effect = Load(WriteEffect(
+        "tests.fx",
+        std::string("struct VOut { float4 p : POSITION; float u : TEXCOORD0; };\n"
+                    "VOut MainVS(float3 p : POSITION)\n"
+                    "{ VOut o; o.p = float4(p, 1); o.u = p.x * 0.5 + 0.5; return o; }\n"
+                    "float4 MainPS(float u : TEXCOORD0) : COLOR0 { return float4(1, 0, 1, u); }\n"
+                    "technique T { pass P { CullMode = None; ") +
+            c.states +
+            "\n  VertexShader = compile vs_3_0 MainVS(); PixelShader = compile ps_3_0 MainPS(); "
+            "} }\n"));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
+    const float half = c.compare ? 1.0f : 0.5f;
+    const std::vector<uint32_t> pixels =
+        DrawDeclared(effect, elements, Square(0, 0, half), 3 * sizeof(float));
+    ASSERT_FALSE(pixels.empty());
+    if (c.compare) {
+      int checked = 0;
+      for (int x = 0; x < width_; ++x) {
+        const float exact = (float(x) + 0.5f) / float(width_) * 255.0f;
+        // Columns within a hair of a rounding step could go either way.
+        if (std::abs(exact - std::floor(exact) - 0.5f) < 0.05f) continue;
+        const bool drawn = c.compare(int(std::floor(exact + 0.5f)), c.ref);
+        EXPECT_EQ(Rgb(pixels, x, height_ / 2), drawn ? kTint : background) << "column " << x;
+        ++checked;
+      }
+      EXPECT_GT(checked, width_ / 2);
+    }
+    for (const Probe& probe : c.probes)
+      EXPECT_EQ(Rgb(pixels, probe.x * width_ / 8, probe.y * height_ / 8),
+                probe.drawn ? kTint : background)
+          << "at " << probe.x << "/8, " << probe.y << "/8";
+    EXPECT_EQ(effect->Release(), 0u);
+  }
+}
+
+// A pass without shaders draws with the device's fixed-function pipeline and the states it
+// sets: without lighting the uncoloured vertices are white; with it, and no light on, the
+// default black material gives black. End puts the device's lighting back.
+TEST_F(EffectDrawTest, APassWithoutShadersDrawsWithTheFixedFunctionPipeline) {
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  for (bool lighting : {false, true}) {
+    ID3DXEffect* effect = Load(
+        WriteEffect("fixed.fx", std::string("technique T { pass P { CullMode = None; Lighting = ") +
+                                    (lighting ? "true" : "false") + "; } }\n"));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->ValidateTechnique(effect->GetCurrentTechnique()), D3D_OK);
+    const std::vector<uint32_t> pixels =
+        DrawDeclared(effect, elements, Square(0, 0, 0.5f), 3 * sizeof(float));
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(Rgb(pixels, width_ / 2, height_ / 2), lighting ? 0u : 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels, 10, 10), kBackground & 0xFFFFFFu);
+    DWORD restored = FALSE;
+    device_->GetRenderState(D3DRS_LIGHTING, &restored);
+    EXPECT_EQ(restored, DWORD(TRUE));
+    EXPECT_EQ(effect->Release(), 0u);
+  }
 }
 
 // Pixel shaders in forms glslang alone refuses, each giving a colour worked out by hand the

@@ -447,22 +447,25 @@ TEST_F(EffectTest, TechniquesAreFoundInOrderAndEachGivesItsPassCount) {
   EXPECT_EQ(passes, 1u);
   ASSERT_EQ(effect->End(), D3D_OK);
 
-  // The state this runtime does not know is reported once, when the effect is made.
-  const std::string report = std::string("D3DX: ") + path +
-                             "(7,12): the pass state 'FogEnable' is not supported; skipped\n";
+  // The state this runtime does not know is reported once, when the effect is made, with the
+  // technique and pass that set it.
+  const std::string report =
+      std::string("D3DX: ") + path +
+      "(7,12): technique 'Second', pass 'A': the pass state 'FogEnable' is not honoured; skipped\n";
   EXPECT_EQ(debug, report);
   win32::SetDebugOutputSink(nullptr, nullptr);
   EXPECT_EQ(effect->Release(), 0u);
 }
 
-// A fixed-function technique first, a Direct3D 10 one, one that skins with a matrix input on
-// BLENDWEIGHT (four usage indices, where the runtime has a place for one), then one that runs.
+// A technique that programs the pixel stage only first, a Direct3D 10 one, one that skins with a
+// matrix input on BLENDWEIGHT (four usage indices, where the runtime has a place for one), then one
+// that runs.
 const char* const kMixedTechniques =
     "float4 MainVS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
     "float4 MainPS() : COLOR0 { return float4(1, 1, 1, 1); }\n"
     "float4 SkinVS(float4 p : POSITION, float4x4 bone : BLENDWEIGHT) : POSITION\n"
     "{ return mul(p, bone); }\n"
-    "technique Fixed { pass P0 { Lighting = true; } }\n"
+    "technique PixelOnly { pass P0 { PixelShader = compile ps_3_0 MainPS(); } }\n"
     "technique10 Newer { pass P0 { SetVertexShader(CompileShader(vs_4_0, MainVS())); } }\n"
     "technique Skinned { pass P0 {\n"
     "    VertexShader = compile vs_3_0 SkinVS(); PixelShader = compile ps_3_0 MainPS(); } }\n"
@@ -480,7 +483,7 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   win32::SetDebugOutputSink(nullptr, nullptr);
   ASSERT_NE(effect, nullptr) << errors;
 
-  const D3DXHANDLE fixed = effect->GetTechniqueByName("Fixed");
+  const D3DXHANDLE fixed = effect->GetTechniqueByName("PixelOnly");
   const D3DXHANDLE shaded = effect->GetTechniqueByName("Shaded");
   ASSERT_NE(fixed, nullptr);
   ASSERT_NE(shaded, nullptr);
@@ -501,9 +504,10 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   EXPECT_EQ(passes, 1u);
   ASSERT_EQ(effect->End(), D3D_OK);
   // The reason is said once, naming the technique and the pass.
-  EXPECT_NE(debug.find("D3DX: technique 'Fixed' cannot run and is skipped: "), std::string::npos)
+  EXPECT_NE(debug.find("D3DX: technique 'PixelOnly' cannot run and is skipped: "),
+            std::string::npos)
       << debug;
-  EXPECT_NE(debug.find("pass 'P0' needs a vertex and a pixel shader"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("pass 'P0' programs one stage only"), std::string::npos) << debug;
   EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("Skinned")), E_FAIL);
   EXPECT_NE(debug.find("mixed.fx(7,"), std::string::npos) << debug;
   EXPECT_NE(debug.find("the vertex input BLENDWEIGHT1 of the matrix on BLENDWEIGHT has no vertex "
@@ -513,12 +517,24 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   EXPECT_EQ(effect->Release(), 0u);
 
   // With no technique that can run, the effect is not made, and the reason is the message.
-  const std::string onlyFixed =
-      WriteEffect("fixed.fx", "technique Fixed { pass P0 { Lighting = true; } }\n");
+  const std::string onlyPixel =
+      WriteEffect("pixel.fx",
+                  "float4 MainPS() : COLOR0 { return float4(1, 1, 1, 1); }\n"
+                  "technique PixelOnly { pass P0 { PixelShader = compile ps_3_0 MainPS(); } }\n");
   HRESULT status = S_OK;
-  EXPECT_EQ(Load(onlyFixed, &status, &errors), nullptr);
+  EXPECT_EQ(Load(onlyPixel, &status, &errors), nullptr);
   EXPECT_TRUE(FAILED(status));
-  EXPECT_NE(errors.find("fixed-function passes are not supported"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("programs one stage only"), std::string::npos) << errors;
+
+  // A technique without shaders runs on the fixed-function pipeline, and is valid.
+  ID3DXEffect* fixedOnly =
+      Load(WriteEffect("fixed.fx", "technique Fixed { pass P0 { Lighting = true; } }\n"), &status,
+           &errors);
+  ASSERT_NE(fixedOnly, nullptr) << errors;
+  ASSERT_EQ(fixedOnly->FindNextValidTechnique(nullptr, &found), D3D_OK);
+  EXPECT_EQ(found, fixedOnly->GetTechniqueByName("Fixed"));
+  EXPECT_EQ(fixedOnly->ValidateTechnique(found), D3D_OK);
+  EXPECT_EQ(fixedOnly->Release(), 0u);
 }
 
 TEST_F(EffectTest, StatesReadFromParametersFollowTheirValues) {

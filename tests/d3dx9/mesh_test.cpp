@@ -284,9 +284,9 @@ TEST_F(MeshTest, DrawSubsetDrawsOnlyTheFacesOfItsAttribute) {
   bound->Release();
   vertices->Release();
 
-  // No program, no draw.
+  // Without a program the device's fixed-function pipeline draws it.
   Internal().SetProgram(nullptr, 0);
-  EXPECT_EQ(mesh->DrawSubset(0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(mesh->DrawSubset(0), D3D_OK);
   EXPECT_EQ(mesh->Release(), 0u);
 }
 

@@ -306,9 +306,60 @@ TEST(FxParserStates, RenderStateValuesMapToDirect3DNumbers) {
   }
 }
 
+// A state the device honours at some values only is flagged at the others, and when a
+// parameter gives the value, which the parser cannot know.
+TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
+  struct Case {
+    const char* state;
+    bool supported;
+  };
+  const Case cases[] = {
+      {"ShadeMode = Gouraud;", true},
+      {"ShadeMode = Phong;", true},
+      {"ShadeMode = Flat;", false},
+      {"ShadeMode = <mode>;", false},
+      {"SRGBWriteEnable = false;", true},
+      {"SRGBWriteEnable = true;", false},
+      {"AntialiasedLineEnable = 1;", false},
+      {"LastPixel = false;", true},
+      {"FillMode = Wireframe;", true},
+      {"AlphaFunc = <mode>;", true},
+      {"TwoSidedStencilMode = true;", true},
+      {"DitherEnable = true;", true},
+      {"Lighting = true;", true},
+      {"DiffuseMaterialSource = Material;", true},
+      {"FogEnable = false;", true},
+      {"FogEnable = true;", false},
+  };
+  for (const Case& c : cases) {
+    FxEffect effect;
+    std::string error;
+    ASSERT_TRUE(
+        ParseEffect("int mode = 1;\n" + PassEffect(std::string("        ") + c.state + "\n"),
+                    "states.fx", effect, error))
+        << c.state << ": " << error;
+    const std::vector<FxState>& states = effect.techniques.at(0).passes.at(0).states;
+    ASSERT_EQ(states.size(), 1u) << c.state;
+    EXPECT_EQ(states[0].supported, c.supported) << c.state;
+  }
+  const std::string sampler =
+      "texture t;\n"
+      "sampler s = sampler_state { Texture = <t>; SRGBTexture = true; MinFilter = Linear; };\n";
+  FxEffect effect;
+  std::string error;
+  ASSERT_TRUE(ParseEffect(sampler + PassEffect(""), "states.fx", effect, error)) << error;
+  const FxParameter* s = nullptr;
+  for (const FxParameter& parameter : effect.parameters)
+    if (parameter.name == "s") s = &parameter;
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->samplerStates.size(), 2u);
+  EXPECT_FALSE(s->samplerStates[0].supported);
+  EXPECT_TRUE(s->samplerStates[1].supported);
+}
+
 TEST(FxParserStates, UnknownStatesAreKeptAndFlagged) {
   std::string source = PassEffect(
-      "        Lighting = false;\n"
+      "        PointSpriteEnable = false;\n"
       "        Texture[0] = <tex>;\n"
       "        ZEnable = false;\n");
   FxEffect effect;
@@ -316,7 +367,7 @@ TEST(FxParserStates, UnknownStatesAreKeptAndFlagged) {
   ASSERT_TRUE(ParseEffect(source, "states.fx", effect, error)) << error;
   const std::vector<FxState>& states = effect.techniques.at(0).passes.at(0).states;
   ASSERT_EQ(states.size(), 3u);
-  EXPECT_EQ(states[0].name, "Lighting");
+  EXPECT_EQ(states[0].name, "PointSpriteEnable");
   EXPECT_FALSE(states[0].supported);
   EXPECT_EQ(states[0].type, 0u);
   EXPECT_EQ(states[0].rawValue, "false");

@@ -339,9 +339,8 @@ TEST(FxCompilerErrors, FixedFunctionPassesAndBadIndicesAreRefused) {
   FxCompiledPass pass;
   EXPECT_FALSE(CompilePass(effect, 0, 0, "fixed.fx", pass, error));
   EXPECT_EQ(error,
-            "fixed.fx(6,20): error: pass 'Fixed' needs a vertex and a pixel shader; fixed-function "
-            "passes "
-            "are not supported");
+            "fixed.fx(6,20): error: pass 'Fixed' programs one stage only: a pass needs both "
+            "shaders, or none to run on the fixed-function pipeline");
   EXPECT_FALSE(CompilePass(effect, 0, 1, "fixed.fx", pass, error));
   EXPECT_EQ(error, "fixed.fx: error: no such technique or pass");
 }

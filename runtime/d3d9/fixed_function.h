@@ -1,0 +1,75 @@
+// Direct3D 9's fixed-function pipeline: the states it reads (texture stages, lights, material)
+// and the key of what shapes its generated GLSL. A draw without a program runs the pair of
+// shaders generated for its key (fixed_function_programs.h); everything else the pipeline reads
+// is a uniform, so a change of a light's colour or of a matrix compiles nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/d3d9/d3d9types.h"
+
+namespace ember::d3d9 {
+
+constexpr int kFixedStages = 8;
+constexpr int kFixedLights = 8;
+constexpr DWORD kStageStateCount = 33;
+
+// The states SetTextureStageState, SetLight, LightEnable and SetMaterial hold, with Direct3D's
+// defaults.
+struct FixedFunctionState {
+  FixedFunctionState();
+
+  DWORD stage[kFixedStages][kStageStateCount];
+  D3DLIGHT9 lights[kFixedLights];
+  bool lightSet[kFixedLights] = {};
+  bool lightEnabled[kFixedLights] = {};
+  D3DMATERIAL9 material{};
+};
+
+// What the generated shaders depend on; compared byte for byte, so it has no padding holes.
+struct FixedFunctionKey {
+  // Vertex stage.
+  uint8_t pretransformed;  // POSITIONT: screen pixels, no transform, no lighting
+  uint8_t hasNormal;
+  uint8_t hasColor[2];  // COLOR0, COLOR1
+  uint8_t lighting;
+  uint8_t localViewer;
+  uint8_t normalizeNormals;
+  uint8_t colorVertex;
+  uint8_t materialSource[4];        // diffuse, specular, ambient, emissive: D3DMCS_*
+  uint8_t lightType[kFixedLights];  // 0 when the light is off
+  uint8_t texcoordSize[8];          // floats of each TEXCOORDn of the vertices; 0: none
+  // Pixel stage.
+  uint8_t specularEnable;
+  uint8_t stageCount;  // stages before the first whose COLOROP is DISABLE
+  struct Stage {
+    uint8_t colorOp, colorArg[3];  // arg0, arg1, arg2
+    uint8_t alphaOp, alphaArg[3];
+    uint8_t texcoordSet;    // the low word of TEXCOORDINDEX
+    uint8_t texcoordGen;    // its high word
+    uint8_t textureTarget;  // 0 none, 2 a 2D texture, 3 a volume
+    uint8_t pad;
+  } stages[kFixedStages];
+};
+
+// The generated GLSL 330 of the two stages. Inputs are bound at vertex_input_locations.h's
+// places under the names FixedVertexInputName gives; outputs and inputs between the stages are
+// named by semantic as the translated effect shaders name them (ember_varying_COLOR0, ...).
+std::string FixedVertexGlsl(const FixedFunctionKey& key);
+std::string FixedFragmentGlsl(const FixedFunctionKey& key);
+
+// The uniforms the generated shaders read.
+namespace fixed_uniform {
+constexpr const char* kWorldViewProjection = "ember_wvp";
+constexpr const char* kWorldView = "ember_wv";
+constexpr const char* kViewport = "ember_viewport";  // x, y, width, height in pixels
+constexpr const char* kAmbient = "ember_ambient";
+constexpr const char* kMaterial = "ember_material";  // [5]: diffuse, ambient, specular,
+                                                     // emissive, (power, 0, 0, 0)
+constexpr const char* kLights = "ember_lights";      // [7 per light], see FixedVertexGlsl
+constexpr const char* kTextureFactor = "ember_tfactor";
+constexpr int kLightVectors = 7;
+}  // namespace fixed_uniform
+
+}  // namespace ember::d3d9

@@ -1,0 +1,212 @@
+#include "runtime/d3d9/fixed_function_programs.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "runtime/d3d9/state_mirror.h"
+#include "runtime/d3d9/texture_object.h"
+#include "runtime/d3d9/texture_stages.h"
+#include "runtime/d3d9/vertex_declaration.h"
+#include "runtime/d3d9/vertex_input_locations.h"
+#include "runtime/fx/alpha_test.h"
+
+namespace ember::d3d9 {
+
+namespace {
+
+// Row vectors: a times b applies a first.
+void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, float out[16]) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += a.m[r][k] * b.m[k][c];
+      out[4 * r + c] = sum;
+    }
+}
+
+// A point (w = 1) or a direction (w = 0) times a matrix.
+void Transform(const D3DVECTOR& v, float w, const D3DMATRIX& m, float out[3]) {
+  for (int c = 0; c < 3; ++c)
+    out[c] = v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + w * m.m[3][c];
+}
+
+void Color(const D3DCOLORVALUE& c, float* out) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = c.a;
+}
+
+void ColorBytes(DWORD c, float* out) {
+  out[0] = float((c >> 16) & 0xFF) / 255.0f;
+  out[1] = float((c >> 8) & 0xFF) / 255.0f;
+  out[2] = float(c & 0xFF) / 255.0f;
+  out[3] = float(c >> 24) / 255.0f;
+}
+
+}  // namespace
+
+void MakeFixedFunctionKey(const StateMirror& states, const FixedFunctionState& fixed,
+                          const VertexDeclaration& declaration, const TextureStages& textures,
+                          FixedFunctionKey& key) {
+  std::memset(&key, 0, sizeof key);
+  for (UINT i = 0; i < declaration.ElementCount(); ++i) {
+    const D3DVERTEXELEMENT9& e = declaration.Element(i);
+    if (e.Usage == kUsagePositionT && e.UsageIndex == 0) key.pretransformed = 1;
+    if (e.Usage == kUsageNormal && e.UsageIndex == 0) key.hasNormal = 1;
+    if (e.Usage == kUsageColor && e.UsageIndex < 2) key.hasColor[e.UsageIndex] = 1;
+    if (e.Usage == kUsageTexcoord && e.UsageIndex < 8) key.texcoordSize[e.UsageIndex] = 1;
+  }
+  key.lighting = !key.pretransformed && states.Render(D3DRS_LIGHTING) != FALSE;
+  if (key.lighting) {
+    key.localViewer = states.Render(D3DRS_LOCALVIEWER) != FALSE;
+    key.normalizeNormals = states.Render(D3DRS_NORMALIZENORMALS) != FALSE;
+    key.colorVertex = states.Render(D3DRS_COLORVERTEX) != FALSE;
+    const DWORD sources[4] = {D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE,
+                              D3DRS_AMBIENTMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
+    for (int i = 0; i < 4; ++i) key.materialSource[i] = uint8_t(states.Render(sources[i]) & 3);
+    for (int i = 0; i < kFixedLights; ++i)
+      if (fixed.lightEnabled[i]) key.lightType[i] = uint8_t(fixed.lights[i].Type);
+  }
+  key.specularEnable = states.Render(D3DRS_SPECULARENABLE) != FALSE;
+  for (int i = 0; i < kFixedStages; ++i) {
+    const DWORD* s = fixed.stage[i];
+    if (s[D3DTSS_COLOROP] == D3DTOP_DISABLE || s[D3DTSS_COLOROP] > D3DTOP_LERP) break;
+    FixedFunctionKey::Stage& stage = key.stages[i];
+    stage.colorOp = uint8_t(s[D3DTSS_COLOROP]);
+    stage.alphaOp = uint8_t(s[D3DTSS_ALPHAOP] <= D3DTOP_LERP ? s[D3DTSS_ALPHAOP] : D3DTOP_DISABLE);
+    const DWORD colorArgs[3] = {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2};
+    const DWORD alphaArgs[3] = {D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+    for (int k = 0; k < 3; ++k) {
+      stage.colorArg[k] = uint8_t(s[colorArgs[k]] & 0x3F);
+      stage.alphaArg[k] = uint8_t(s[alphaArgs[k]] & 0x3F);
+    }
+    stage.texcoordSet = uint8_t(s[D3DTSS_TEXCOORDINDEX] & 0xFF);
+    stage.texcoordGen = uint8_t((s[D3DTSS_TEXCOORDINDEX] >> 16) & 0xFF);
+    if (TextureBinding* texture = textures.Get(DWORD(i)))
+      stage.textureTarget = texture->Core().Target() == GL_TEXTURE_3D ? 3 : 2;
+    key.stageCount = uint8_t(i + 1);
+  }
+}
+
+void FixedFunctionPrograms::Destroy(GLBackend& gl) {
+  for (Program& program : programs_) gl.DeleteProgram(program.name);
+  programs_.clear();
+}
+
+const FixedFunctionPrograms::Program* FixedFunctionPrograms::Find(GLBackend& gl,
+                                                                  const FixedFunctionKey& key) {
+  for (const Program& program : programs_)
+    if (std::memcmp(&program.key, &key, sizeof key) == 0) return program.name ? &program : nullptr;
+
+  const GLAttributeBinding inputs[] = {
+      {GLuint(VertexInputLocation(kUsagePosition, 0)), "ember_in_position"},
+      {GLuint(VertexInputLocation(kUsageNormal, 0)), "ember_in_normal"},
+      {GLuint(VertexInputLocation(kUsageColor, 0)), "ember_in_color0"},
+      {GLuint(VertexInputLocation(kUsageColor, 1)), "ember_in_color1"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 0)), "ember_in_texcoord0"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 1)), "ember_in_texcoord1"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 2)), "ember_in_texcoord2"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 3)), "ember_in_texcoord3"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 4)), "ember_in_texcoord4"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 5)), "ember_in_texcoord5"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 6)), "ember_in_texcoord6"},
+      {GLuint(VertexInputLocation(kUsageTexcoord, 7)), "ember_in_texcoord7"},
+  };
+  Program program;
+  program.key = key;
+  std::string error;
+  program.name = gl.LinkProgram(FixedVertexGlsl(key).c_str(), FixedFragmentGlsl(key).c_str(),
+                                inputs, sizeof inputs / sizeof inputs[0], error);
+  if (!program.name) {
+    OutputDebugStringA(
+        ("Direct3D9: the fixed-function pipeline's shaders for this state failed: " + error + "\n")
+            .c_str());
+    programs_.push_back(program);
+    return nullptr;
+  }
+  for (int i = 0; i < key.stageCount; ++i)
+    gl.SetSamplerUnit(program.name, ("ember_stage" + std::to_string(i)).c_str(), i);
+  program.wvp = gl.UniformLocation(program.name, fixed_uniform::kWorldViewProjection);
+  program.wv = gl.UniformLocation(program.name, fixed_uniform::kWorldView);
+  program.viewport = gl.UniformLocation(program.name, fixed_uniform::kViewport);
+  program.ambient = gl.UniformLocation(program.name, fixed_uniform::kAmbient);
+  program.material = gl.UniformLocation(program.name, fixed_uniform::kMaterial);
+  program.lights = gl.UniformLocation(program.name, fixed_uniform::kLights);
+  program.textureFactor = gl.UniformLocation(program.name, fixed_uniform::kTextureFactor);
+  program.alphaTest = gl.UniformLocation(program.name, kAlphaTestUniform);
+  programs_.push_back(program);
+  return &programs_.back();
+}
+
+void FixedFunctionPrograms::SetUniforms(GLBackend& gl, const Program& program,
+                                        const StateMirror& states, const FixedFunctionState& fixed,
+                                        const D3DVIEWPORT9& viewport) {
+  const GLuint name = program.name;
+  const D3DMATRIX& view = states.transforms[StateMirror::TransformSlot(D3DTS_VIEW)];
+  const D3DMATRIX& projection = states.transforms[StateMirror::TransformSlot(D3DTS_PROJECTION)];
+  const D3DMATRIX& world = states.transforms[StateMirror::TransformSlot(D3DTS_WORLD)];
+  float wv[16], wvp[16];
+  Multiply(world, view, wv);
+  D3DMATRIX worldView;
+  std::memcpy(worldView.m, wv, sizeof wv);
+  Multiply(worldView, projection, wvp);
+  if (program.wvp >= 0) gl.UniformMatrix4(name, program.wvp, wvp);
+  if (program.wv >= 0) gl.UniformMatrix4(name, program.wv, wv);
+  if (program.viewport >= 0)
+    gl.Uniform4f(name, program.viewport, float(viewport.X), float(viewport.Y),
+                 float(viewport.Width), float(viewport.Height));
+  float v[4 * fixed_uniform::kLightVectors * kFixedLights];
+  if (program.ambient >= 0) {
+    ColorBytes(states.Render(D3DRS_AMBIENT), v);
+    gl.Uniform4fv(name, program.ambient, 1, v);
+  }
+  if (program.material >= 0) {
+    const D3DMATERIAL9& m = fixed.material;
+    Color(m.Diffuse, v);
+    Color(m.Ambient, v + 4);
+    Color(m.Specular, v + 8);
+    Color(m.Emissive, v + 12);
+    v[16] = m.Power;
+    v[17] = v[18] = v[19] = 0.0f;
+    gl.Uniform4fv(name, program.material, 5, v);
+  }
+  if (program.lights >= 0) {
+    std::memset(v, 0, sizeof v);
+    for (int i = 0; i < kFixedLights; ++i) {
+      if (!program.key.lightType[i]) continue;
+      const D3DLIGHT9& light = fixed.lights[i];
+      float* l = v + 4 * fixed_uniform::kLightVectors * i;
+      Color(light.Diffuse, l);
+      Color(light.Specular, l + 4);
+      Color(light.Ambient, l + 8);
+      Transform(light.Position, 1.0f, view, l + 12);
+      l[15] = light.Range;
+      Transform(light.Direction, 0.0f, view, l + 16);
+      const float length = std::sqrt(l[16] * l[16] + l[17] * l[17] + l[18] * l[18]);
+      if (length > 0.0f)
+        for (int k = 16; k < 19; ++k) l[k] /= length;
+      l[20] = light.Falloff;
+      l[21] = light.Attenuation0;
+      l[22] = light.Attenuation1;
+      l[23] = light.Attenuation2;
+      l[24] = std::cos(light.Theta * 0.5f);
+      l[25] = std::cos(light.Phi * 0.5f);
+    }
+    gl.Uniform4fv(name, program.lights, fixed_uniform::kLightVectors * kFixedLights, v);
+  }
+  if (program.textureFactor >= 0) {
+    ColorBytes(states.Render(D3DRS_TEXTUREFACTOR), v);
+    gl.Uniform4fv(name, program.textureFactor, 1, v);
+  }
+  if (program.alphaTest >= 0) {
+    const DWORD function = states.Render(D3DRS_ALPHAFUNC);
+    const bool enabled = states.Render(D3DRS_ALPHATESTENABLE) != FALSE &&
+                         function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS;
+    gl.Uniform4f(name, program.alphaTest, float(enabled ? function : D3DCMP_ALWAYS),
+                 float(states.Render(D3DRS_ALPHAREF) & 0xFF), 0.0f, 0.0f);
+  }
+}
+
+}  // namespace ember::d3d9

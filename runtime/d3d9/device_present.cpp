@@ -45,6 +45,14 @@ void Device::ShowInWindow() {
     gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
   }
+  // Drawn with the sprites' own program rather than blitted: a software driver compiles a
+  // blit's shaders on first use, which cost a third of the time to the first frame.
+  if (screenQuads_.Create(gl_)) {
+    screenQuads_.DrawToWindow(gl_, frontBuffer_.color, dw, dh, x, y, outW, outH,
+                              outW != w || outH != h);
+    states_.MarkDirty(kGroupDepth | kGroupStencil);
+    return;
+  }
   int y0, y1;
   WindowRowsForTopDown(y, outH, y0, y1, dh);
   gl_.BindReadFramebuffer(frontBuffer_.framebuffer);

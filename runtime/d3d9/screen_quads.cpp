@@ -82,6 +82,18 @@ bool ScreenQuads::Create(GLBackend& gl) {
        false},
   };
   vao_ = gl.CreateVertexArray(attributes, 3, indexBuffer_);
+
+  gl.CreateSamplers(2, windowSamplers_);
+  for (int i = 0; i < 2; ++i) {
+    const GLint filter = i ? GL_LINEAR : GL_NEAREST;
+    const GLSamplerParameters clamped = {{GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE},
+                                         filter,
+                                         filter,
+                                         {0, 0, 0, 0},
+                                         0.0f,
+                                         0.0f};
+    gl.SetSamplerParameters(windowSamplers_[i], clamped);
+  }
   return true;
 }
 
@@ -90,6 +102,7 @@ void ScreenQuads::Destroy(GLBackend& gl) {
   gl.DeleteBuffer(indexBuffer_);
   gl.DeleteVertexArray(vao_);
   gl.DeleteProgram(program_);
+  gl.DeleteSamplers(2, windowSamplers_);
 }
 
 void ScreenQuads::Draw(GLBackend& gl, const D3DVIEWPORT9& viewport, const ScreenVertex* vertices,
@@ -110,6 +123,26 @@ void ScreenQuads::Draw(GLBackend& gl, const D3DVIEWPORT9& viewport, const Screen
   gl.PolygonMode(GL_FILL);
   gl.PolygonOffset(0.0f, 0.0f);
   gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, 0, 0);
+}
+
+void ScreenQuads::DrawToWindow(GLBackend& gl, GLuint texture, int windowWidth, int windowHeight,
+                               int x, int y, int width, int height, bool filtered) {
+  // The window's GL rows count up from its bottom, so the picture's top row, the texture's
+  // first, goes to the quad's highest row.
+  const float left = float(x), right = float(x + width);
+  const float top = float(windowHeight - y), bottom = float(windowHeight - y - height);
+  const uint32_t white = 0xFFFFFFFFu;
+  const ScreenVertex corners[4] = {{left, top, 0.0f, 0.0f, 0.0f, white},
+                                   {right, top, 0.0f, 1.0f, 0.0f, white},
+                                   {left, bottom, 0.0f, 0.0f, 1.0f, white},
+                                   {right, bottom, 0.0f, 1.0f, 1.0f, white}};
+  gl.Viewport(0, 0, windowWidth, windowHeight);
+  gl.BindTexture(0, GL_TEXTURE_2D, texture);
+  gl.BindSampler(0, windowSamplers_[filtered ? 1 : 0]);
+  D3DVIEWPORT9 window = {};
+  window.Width = DWORD(windowWidth);
+  window.Height = DWORD(windowHeight);
+  Draw(gl, window, corners, 1, false);
 }
 
 }  // namespace ember::d3d9

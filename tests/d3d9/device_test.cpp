@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "runtime/d3d9/gl_backend.h"
@@ -30,18 +31,62 @@ TEST_F(DeviceTest, PresentKeepsTheBackBufferAndAdvancesTheFrame) {
   EXPECT_EQ(BackBufferPixel(500, 400), 0xFF102030u);  // the copy swap effect
 }
 
-TEST_F(DeviceTest, TheWindowUnderneathTakesTheClientSizeSoPresentsAreOneToOne) {
+// What the window shows at a present, 0xAARRGGBB, top row first, as a screen would read it.
+std::vector<uint32_t> ShownInWindow(int width, int height) {
+  std::vector<uint32_t> rows(size_t(width) * height), shown(rows.size());
+  GLint readFramebuffer = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&rows[size_t(height - 1 - y) * width], width, &shown[size_t(y) * width]);
+  return shown;
+}
+
+TEST_F(DeviceTest, TheWindowShowsTheFrameUprightWholeAndInItsShape) {
+  // A frame whose corners differ: red top-left quarter, a green pixel at the bottom-right.
+  Clear(0xFF0000FF);
+  const D3DRECT topLeft = {0, 0, 512, 384}, lastPixel = {1023, 767, 1024, 768};
+  ASSERT_EQ(device_->Clear(1, &topLeft, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->Clear(1, &lastPixel, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  const std::vector<uint32_t> frame = ReadBackBuffer();
+  std::vector<uint32_t> shown;
   int w = 0, h = 0;
+  host_.SetPresentHook([&](int) { shown = ShownInWindow(w, h); });
+
+  // The client area is the back buffer's size: every pixel as drawn.
   host_.DrawableSize(w, h);
-  EXPECT_EQ(w, 1024);
-  EXPECT_EQ(h, 768);
-  // Moved and resized as the program sizes its window: the drawable follows the client area.
-  MoveWindow(window_, 20, 30, 816, 639, TRUE);
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 768);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(shown.size(), frame.size());
+  int differing = 0;
+  for (size_t i = 0; i < frame.size(); ++i) differing += (shown[i] ^ frame[i]) & 0xFFFFFF ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+
+  // Resized by the program, the drawable follows the client area; a wider one shows the frame
+  // scaled to its height between black bars.
+  MoveWindow(window_, 20, 30, 1016, 639, TRUE);
   const ember::host::Rect client = host_.ClientRect();
   host_.DrawableSize(w, h);
-  EXPECT_EQ(w, client.w);
-  EXPECT_EQ(h, client.h);
-  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(w, client.w);
+  ASSERT_EQ(h, client.h);
+  ASSERT_EQ(w, 1000);
+  ASSERT_EQ(h, 600);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  auto at = [&](int x, int y) { return shown[size_t(y) * w + x] & 0xFFFFFF; };
+  for (int y : {0, 299, 599}) {
+    EXPECT_EQ(at(0, y), 0u);
+    EXPECT_EQ(at(99, y), 0u);
+    EXPECT_EQ(at(900, y), 0u);
+    EXPECT_EQ(at(999, y), 0u);
+  }
+  EXPECT_EQ(at(101, 1), 0xFF0000u);  // the frame's top-left quarter, at the window's top
+  EXPECT_EQ(at(498, 298), 0xFF0000u);
+  EXPECT_EQ(at(502, 1), 0x0000FFu);
+  EXPECT_EQ(at(101, 302), 0x0000FFu);
+  EXPECT_EQ(at(898, 598), 0x0000FFu);
 }
 
 TEST_F(DeviceTest, SceneBracketsAndArgumentsAreChecked) {

@@ -11,6 +11,7 @@
 #include "runtime/fx/parser_internal.h"
 #include "runtime/fx/shader_cache.h"
 #include "runtime/fx/spirv_to_glsl.h"
+#include "runtime/fx/stage_result_codec.h"
 
 namespace ember {
 namespace {
@@ -151,18 +152,21 @@ std::string CallText(const FxShaderCall& call) {
 bool CompileStage(const FxEffect& effect, const FxShaderCall& call, bool vertex,
                   const char* fileName, const std::string& passLabel, FxStageResult& result,
                   std::string& error) {
-  // A stage this build compiled before from the same text is taken from the disk cache.
+  // A stage this build compiled and translated before from the same text is taken from the
+  // disk cache whole.
   std::vector<uint32_t> spirv;
+  std::string translation;
   const std::string key = ShaderCacheKey(effect.hlsl, vertex, call.profile, CallText(call));
-  if (!LoadCachedShader(key, spirv)) {
-    if (!CompileToSpirv(effect, call, vertex, fileName, passLabel, spirv, error)) return false;
-    StoreCachedShader(key, spirv);
-  }
+  const bool cached = LoadCachedShader(key, spirv, translation);
+  if (cached && DecodeStageResult(translation, effect.parameters.size(), result)) return true;
+  if (!cached && !CompileToSpirv(effect, call, vertex, fileName, passLabel, spirv, error))
+    return false;
   std::string message;
   if (!TranslateStage(spirv, vertex, effect, result, message)) {
     error = FormatFxError(fileName, call.where, message);
     return false;
   }
+  StoreCachedShader(key, spirv, EncodeStageResult(result));
   return true;
 }
 

@@ -151,15 +151,18 @@ std::string ShaderCacheKey(const std::string& source, bool vertex, const std::st
          "\n" + source;
 }
 
-bool LoadCachedShader(const std::string& key, std::vector<uint32_t>& spirv) {
+bool LoadCachedShader(const std::string& key, std::vector<uint32_t>& spirv,
+                      std::string& translation) {
   spirv.clear();
+  translation.clear();
   const std::string folder = ShaderCacheFolder();
   std::string bytes;
   return !key.empty() && !folder.empty() && ReadFile(EntryPath(folder, key), bytes) &&
-         DecodeShaderCacheEntry(bytes, key, spirv);
+         DecodeShaderCacheEntry(bytes, key, spirv, translation);
 }
 
-void StoreCachedShader(const std::string& key, const std::vector<uint32_t>& spirv) {
+void StoreCachedShader(const std::string& key, const std::vector<uint32_t>& spirv,
+                       const std::string& translation) {
   const std::string folder = ShaderCacheFolder();
   if (key.empty() || folder.empty()) return;
   if (!MakeFolders(folder)) {
@@ -173,7 +176,7 @@ void StoreCachedShader(const std::string& key, const std::vector<uint32_t>& spir
     SayOnce(folder);
     return;
   }
-  const bool written = WriteAll(fd, EncodeShaderCacheEntry(key, spirv));
+  const bool written = WriteAll(fd, EncodeShaderCacheEntry(key, spirv, translation));
   if (close(fd) == 0 && written && rename(temporary.c_str(), path.c_str()) == 0) return;
   SayOnce(folder);
   unlink(temporary.c_str());

@@ -22,10 +22,13 @@ std::string ShaderCacheFolder();
 std::string ShaderCacheKey(const std::string& source, bool vertex, const std::string& profile,
                            const std::string& call);
 
-// The cached SPIR-V for `key`; false when there is none that can be trusted.
-bool LoadCachedShader(const std::string& key, std::vector<uint32_t>& spirv);
+// The cached SPIR-V for `key` and its translation; false when there is none that can be
+// trusted.
+bool LoadCachedShader(const std::string& key, std::vector<uint32_t>& spirv,
+                      std::string& translation);
 
 // Writes the entry whole or not at all: into a file of its own, then renamed over the name.
-void StoreCachedShader(const std::string& key, const std::vector<uint32_t>& spirv);
+void StoreCachedShader(const std::string& key, const std::vector<uint32_t>& spirv,
+                       const std::string& translation);
 
 }  // namespace ember

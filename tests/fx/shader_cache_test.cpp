@@ -17,6 +17,7 @@
 #include "runtime/fx/pass_compiler.h"
 #include "runtime/fx/shader_cache.h"
 #include "runtime/fx/shader_cache_entry.h"
+#include "runtime/fx/stage_result_codec.h"
 
 namespace ember {
 namespace {
@@ -86,16 +87,26 @@ class ShaderCache : public ::testing::Test {
   std::string oldCache_, oldHome_, folder_;
 };
 
+// All of a compiled pass, in the cache's own encoding: two passes that encode alike are alike.
+std::string Whole(const FxCompiledPass& pass) {
+  FxStageResult vertex, fragment;
+  vertex.glsl = pass.vertexGlsl;
+  vertex.uniforms = pass.vertexUniforms;
+  vertex.samplers = pass.samplers;
+  vertex.inputs = pass.vertexInputs;
+  fragment.glsl = pass.fragmentGlsl;
+  fragment.uniforms = pass.fragmentUniforms;
+  return EncodeStageResult(vertex) + EncodeStageResult(fragment);
+}
+
 TEST_F(ShaderCache, ASecondCompileStartsNoCompilerAndGivesTheSamePass) {
   FxCompiledPass first, second;
   EXPECT_EQ(Compile(kEffect, first), 2u);
   EXPECT_EQ(Entries(folder_).size(), 2u);
   EXPECT_EQ(Compile(kEffect, second), 0u);
-  EXPECT_EQ(second.vertexGlsl, first.vertexGlsl);
-  EXPECT_EQ(second.fragmentGlsl, first.fragmentGlsl);
-  EXPECT_EQ(second.vertexUniforms.size, first.vertexUniforms.size);
-  EXPECT_EQ(second.samplers.size(), first.samplers.size());
-  EXPECT_EQ(second.vertexInputs.size(), first.vertexInputs.size());
+  EXPECT_EQ(Whole(second), Whole(first));
+  EXPECT_FALSE(first.vertexUniforms.members.empty());
+  EXPECT_FALSE(first.vertexInputs.empty());
 }
 
 TEST_F(ShaderCache, AChangedSourceMisses) {
@@ -126,8 +137,7 @@ TEST_F(ShaderCache, ADamagedEntryIsCompiledAgainAndReplaced) {
     std::ofstream(entries[0], std::ios::binary | std::ios::trunc) << damaged;
     EXPECT_EQ(Compile(kEffect, pass), 1u);
     EXPECT_EQ(ReadAll(entries[0]), good) << "the entry is written again";
-    EXPECT_EQ(pass.vertexGlsl, original.vertexGlsl);
-    EXPECT_EQ(pass.fragmentGlsl, original.fragmentGlsl);
+    EXPECT_EQ(Whole(pass), Whole(original));
   }
   EXPECT_EQ(Compile(kEffect, pass), 0u);
 }
@@ -157,31 +167,42 @@ TEST_F(ShaderCache, ARelativeXdgFolderIsIgnoredForTheHomeFolder) {
 }
 
 // Every shorter or longer form of a real entry, and every byte of it changed, is refused;
-// the entry itself decodes to its SPIR-V, for its own key only.
+// the entry itself decodes to its SPIR-V and translation, for its own key only, and the
+// translation to a stage for an effect with the parameters it names, and no shorter form of it.
 TEST_F(ShaderCache, TheEntryFormatRefusesEveryDamagedForm) {
   FxCompiledPass pass;
   Compile(kEffect, pass);
   const std::vector<std::string> entries = Entries(folder_);
   ASSERT_FALSE(entries.empty());
   const std::string entry = ReadAll(entries[0]);
-  // The key lies between the 28-byte header and the words; its length is in the header.
+  // The key lies between the 32-byte header and the words; its length is in the header.
   const size_t keyBytes = uint8_t(entry[12]) | uint8_t(entry[13]) << 8 | uint8_t(entry[14]) << 16 |
                           size_t(uint8_t(entry[15])) << 24;
-  ASSERT_LT(28 + keyBytes, entry.size());
-  const std::string realKey = entry.substr(28, keyBytes);
+  ASSERT_LT(32 + keyBytes, entry.size());
+  const std::string realKey = entry.substr(32, keyBytes);
   std::vector<uint32_t> spirv;
-  ASSERT_TRUE(DecodeShaderCacheEntry(entry, realKey, spirv));
-  EXPECT_EQ(EncodeShaderCacheEntry(realKey, spirv), entry);
-  EXPECT_FALSE(DecodeShaderCacheEntry(entry, realKey + " ", spirv));
-  EXPECT_TRUE(spirv.empty());
+  std::string translation;
+  ASSERT_TRUE(DecodeShaderCacheEntry(entry, realKey, spirv, translation));
+  EXPECT_EQ(EncodeShaderCacheEntry(realKey, spirv, translation), entry);
+  FxStageResult stage;
+  const size_t parameters = 2;  // wvp and tint
+  ASSERT_TRUE(DecodeStageResult(translation, parameters, stage));
+  EXPECT_EQ(EncodeStageResult(stage), translation);
+  EXPECT_FALSE(DecodeStageResult(translation, 1, stage)) << "a parameter the effect lacks";
+  for (size_t length = 0; length < translation.size(); ++length)
+    ASSERT_FALSE(DecodeStageResult(translation.substr(0, length), parameters, stage)) << length;
+  ASSERT_FALSE(DecodeStageResult(translation + '\0', parameters, stage));
 
+  EXPECT_FALSE(DecodeShaderCacheEntry(entry, realKey + " ", spirv, translation));
+  EXPECT_TRUE(spirv.empty());
   for (size_t length = 0; length < entry.size(); ++length)
-    ASSERT_FALSE(DecodeShaderCacheEntry(entry.substr(0, length), realKey, spirv)) << length;
-  ASSERT_FALSE(DecodeShaderCacheEntry(entry + '\0', realKey, spirv));
+    ASSERT_FALSE(DecodeShaderCacheEntry(entry.substr(0, length), realKey, spirv, translation))
+        << length;
+  ASSERT_FALSE(DecodeShaderCacheEntry(entry + '\0', realKey, spirv, translation));
   for (size_t at = 0; at < entry.size(); ++at) {
     std::string damaged = entry;
     damaged[at] = char(damaged[at] ^ 0x10);
-    ASSERT_FALSE(DecodeShaderCacheEntry(damaged, realKey, spirv)) << "byte " << at;
+    ASSERT_FALSE(DecodeShaderCacheEntry(damaged, realKey, spirv, translation)) << "byte " << at;
   }
 }
 

@@ -149,7 +149,8 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   // Puts the dirty states, the program's textures, the back buffer, the program and the
   // vertex inputs into GL; without a program, the fixed-function pipeline's. False when
   // there is nothing to draw with.
-  bool PrepareDraw();
+  // `baseVertex`: where the vertex arrays start, for profiles without base vertex draws.
+  bool PrepareDraw(int baseVertex = 0);
 
   IDirect3D9* direct3D_ = nullptr;
   D3DDEVICE_CREATION_PARAMETERS creation_{};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/d3d9/fixed_function.h"
+#include "runtime/d3d9/gl_profile.h"
 #include "runtime/fx/alpha_test.h"
 
 namespace ember::d3d9 {
@@ -175,7 +176,7 @@ std::string Operation(DWORD op, const std::string a[3], const std::string& part,
 }  // namespace
 
 std::string FixedVertexGlsl(const FixedFunctionKey& key) {
-  std::string s = "#version 330 core\nin vec4 ember_in_position;\n";
+  std::string s = EMBER_GLSL_VERSION "in vec4 ember_in_position;\n";
   if (key.hasNormal) s += "in vec3 ember_in_normal;\n";
   for (int i = 0; i < 2; ++i)
     if (key.hasColor[i]) s += "in vec4 ember_in_color" + Index(i) + ";\n";
@@ -243,7 +244,7 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
 
 std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   std::string s =
-      "#version 330 core\nin vec4 ember_varying_COLOR0;\nin vec4 ember_varying_COLOR1;\n";
+      EMBER_GLSL_VERSION "in vec4 ember_varying_COLOR0;\nin vec4 ember_varying_COLOR1;\n";
   for (int i = 0; i < key.stageCount; ++i) {
     s += "in vec4 ember_varying_TEXCOORD" + Index(i) + ";\n";
     const uint8_t target = key.stages[i].textureTarget;

@@ -232,6 +232,11 @@ bool RenderStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
     case D3DRS_ANTIALIASEDLINEENABLE:
     case D3DRS_FOGENABLE:
       return !fromParameter && value == 0;
+#if EMBER_GL_ES
+    // OpenGL ES fills solid only.
+    case D3DRS_FILLMODE:
+      return !fromParameter && value == D3DFILL_SOLID;
+#endif
     default:
       return true;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "runtime/d3d9/gl_profile.h"
 #include "tests/d3dx9/effect_test_util.h"
 
 namespace ember::test {
@@ -602,7 +603,11 @@ TEST_F(EffectDrawTest, AlphaStencilAndFillStatesOfAPassChangeThePixelsAsDirect3D
        nullptr,
        {{4, 4, false}}},
       // A square over the middle half: wireframe leaves its inside, away from the diagonal.
-      {"FillMode = Wireframe;", 0, nullptr, {{3, 5, false}, {5, 3, false}}},
+      // OpenGL ES fills solid only, and the effect says the state is skipped.
+      {"FillMode = Wireframe;",
+       0,
+       nullptr,
+       {{3, 5, !d3d9::kGLProfile.polygonMode}, {5, 3, !d3d9::kGLProfile.polygonMode}}},
       {"FillMode = Solid;", 0, nullptr, {{3, 5, true}, {5, 3, true}}},
   };
   const D3DVERTEXELEMENT9 elements[] = {

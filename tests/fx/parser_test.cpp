@@ -270,6 +270,13 @@ TEST_F(FxParserFlame, HlslKeepsEveryLineAndColumn) {
   for (size_t i = 39; i < 78; ++i) EXPECT_EQ(hlsl[i], original[i]) << "line " << i + 1;
 }
 
+// OpenGL ES, the runtime's GL in a browser, has no wireframe or point fill.
+#if EMBER_GL_ES
+constexpr bool kFillsSolidOnly = true;
+#else
+constexpr bool kFillsSolidOnly = false;
+#endif
+
 TEST(FxParserStates, RenderStateValuesMapToDirect3DNumbers) {
   std::string source = PassEffect(
       "        ZEnable = TRUE;\n"
@@ -302,7 +309,8 @@ TEST(FxParserStates, RenderStateValuesMapToDirect3DNumbers) {
   for (size_t i = 0; i < states.size(); ++i) {
     EXPECT_EQ(states[i].type, expected[i].first) << states[i].name;
     EXPECT_EQ(states[i].value, expected[i].second) << states[i].name;
-    EXPECT_TRUE(states[i].supported) << states[i].name;
+    EXPECT_EQ(states[i].supported, states[i].name != "FillMode" || !kFillsSolidOnly)
+        << states[i].name;
   }
 }
 
@@ -322,7 +330,8 @@ TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
       {"SRGBWriteEnable = true;", false},
       {"AntialiasedLineEnable = 1;", false},
       {"LastPixel = false;", true},
-      {"FillMode = Wireframe;", true},
+      {"FillMode = Wireframe;", !kFillsSolidOnly},
+      {"FillMode = Solid;", true},
       {"AlphaFunc = <mode>;", true},
       {"TwoSidedStencilMode = true;", true},
       {"DitherEnable = true;", true},

@@ -107,9 +107,18 @@ FxCompiledPass* FxCompilerFlame::pass_ = nullptr;
 std::string* FxCompilerFlame::error_ = nullptr;
 bool FxCompilerFlame::compiled_ = false;
 
-TEST_F(FxCompilerFlame, GlslIsPlainGlsl330Core) {
+// The GLSL the runtime's GL takes (runtime/d3d9/gl.h), and how it declares samplers.
+#if EMBER_GL_ES
+const char* const kGlslVersion = "#version 300 es\n";
+const char* const kSampler = "uniform highp sampler";
+#else
+const char* const kGlslVersion = "#version 330\n";
+const char* const kSampler = "uniform sampler";
+#endif
+
+TEST_F(FxCompilerFlame, GlslIsPlainGlslOfTheRuntimesGL) {
   for (const std::string* glsl : {&pass_->vertexGlsl, &pass_->fragmentGlsl}) {
-    EXPECT_EQ(glsl->rfind("#version 330\n", 0), 0u);
+    EXPECT_EQ(glsl->rfind(kGlslVersion, 0), 0u);
     EXPECT_FALSE(Contains(*glsl, "binding"));
     EXPECT_FALSE(Contains(*glsl, "#extension"));
   }
@@ -190,8 +199,8 @@ TEST_F(FxCompilerFlame, SamplersAreNamedAfterTheirParameters) {
   EXPECT_TRUE(pass_->samplers[0].fragmentStage);
   EXPECT_EQ(pass_->samplers[1].glslName, "flameSampler");
   EXPECT_EQ(pass_->samplers[1].parameter, FindParameter(*effect_, "flameSampler"));
-  EXPECT_TRUE(Contains(pass_->fragmentGlsl, "uniform sampler3D noiseSampler;"));
-  EXPECT_TRUE(Contains(pass_->fragmentGlsl, "uniform sampler2D flameSampler;"));
+  EXPECT_TRUE(Contains(pass_->fragmentGlsl, std::string(kSampler) + "3D noiseSampler;"));
+  EXPECT_TRUE(Contains(pass_->fragmentGlsl, std::string(kSampler) + "2D flameSampler;"));
 }
 
 TEST_F(FxCompilerFlame, VertexInputsCarryTheirDeclarationUsages) {
@@ -643,7 +652,7 @@ TEST(FxCompilerFeatures, NamesThatAreGlslKeywordsAreReportedAsRenamed) {
   ASSERT_EQ(pass.samplers.size(), 1u);
   EXPECT_EQ(pass.samplers[0].parameter, FindParameter(effect, "output"));
   EXPECT_EQ(pass.samplers[0].glslName, "_output");
-  EXPECT_TRUE(Contains(pass.fragmentGlsl, "uniform sampler2D _output;"));
+  EXPECT_TRUE(Contains(pass.fragmentGlsl, std::string(kSampler) + "2D _output;"));
   ASSERT_EQ(pass.fragmentUniforms.members.size(), 1u);
   EXPECT_EQ(pass.fragmentUniforms.members[0].parameter, FindParameter(effect, "filter"));
   EXPECT_EQ(pass.fragmentUniforms.members[0].glslName, "_filter");

@@ -27,8 +27,25 @@ struct FixedFunctionState {
   D3DMATERIAL9 material{};
 };
 
+// Which stages are generated: both, or the one an effect pass leaves to the fixed-function
+// pipeline while it programs the other.
+enum FixedStages : uint8_t {
+  kGenerateBoth = 0,
+  kGeneratePixel = 1,   // the vertex stage is programmed
+  kGenerateVertex = 2,  // the pixel stage is programmed
+};
+
+// The varyings a programmed stage shares with the generated one, by semantic.
+enum FixedVarying { kVaryingColor0 = 0, kVaryingColor1 = 1, kVaryingTexcoord0 = 2 };
+constexpr int kFixedVaryings = 10;  // COLOR0-1, TEXCOORD0-7
+
 // What the generated shaders depend on; compared byte for byte, so it has no padding holes.
+// The fields of a stage that is not generated stay zero.
 struct FixedFunctionKey {
+  uint8_t generated;  // FixedStages
+  // With a programmed stage: the floats of each varying (FixedVarying) that the vertex shader
+  // writes (kGeneratePixel), or whether the pixel shader reads it (kGenerateVertex); 0: none.
+  uint8_t varyingSize[kFixedVaryings];
   // Vertex stage.
   uint8_t pretransformed;  // POSITIONT: screen pixels, no transform, no lighting
   uint8_t hasNormal;

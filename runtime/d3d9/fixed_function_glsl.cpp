@@ -13,6 +13,26 @@ namespace {
 
 std::string Index(int i) { return std::to_string(i); }
 
+// Whether the vertex stage hands texture coordinate set `i` on: to the pixel shader that reads
+// it, or to the generated stage that samples with it.
+bool WritesTexcoord(const FixedFunctionKey& key, int i) {
+  return key.generated == kGenerateVertex ? key.varyingSize[kVaryingTexcoord0 + i] != 0
+                                          : i < key.stageCount;
+}
+
+// A varying the programmed vertex stage writes, as the vec4 the generated pixel stage reads:
+// Direct3D fills what a shader leaves out with 0, and w with 1; a colour never written is
+// white for the diffuse and black for the specular.
+std::string VaryingRead(const FixedFunctionKey& key, int varying, const std::string& name) {
+  const int size = key.varyingSize[varying];
+  if (size == 0)
+    return varying == kVaryingColor0   ? "vec4(1.0)"
+           : varying == kVaryingColor1 ? "vec4(0.0)"
+                                       : "vec4(0.0, 0.0, 0.0, 1.0)";
+  static const char* const kFill[] = {"", ", 0.0, 0.0, 1.0)", ", 0.0, 1.0)", ", 1.0)", ""};
+  return size >= 4 ? name : "vec4(" + name + kFill[size];
+}
+
 // A light's vectors in ember_lights: diffuse, specular, ambient, position (view space, w the
 // range), direction (view space, normalised), (falloff, attenuation 0, 1, 2), (cos theta/2,
 // cos phi/2, 0, 0).
@@ -187,8 +207,8 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
        Index(kFixedLights * fixed_uniform::kLightVectors) +
        "];\n"
        "out vec4 ember_varying_COLOR0;\nout vec4 ember_varying_COLOR1;\n";
-  for (int i = 0; i < key.stageCount; ++i)
-    s += "out vec4 ember_varying_TEXCOORD" + Index(i) + ";\n";
+  for (int i = 0; i < kFixedStages; ++i)
+    if (WritesTexcoord(key, i)) s += "out vec4 ember_varying_TEXCOORD" + Index(i) + ";\n";
   s += "void main()\n{\n";
   const std::string color0 = key.hasColor[0] ? "ember_in_color0" : "vec4(1.0)";
   const std::string color1 = key.hasColor[1] ? "ember_in_color1" : "vec4(0.0)";
@@ -236,16 +256,25 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
            ";\n";
     }
   }
-  for (int i = 0; i < key.stageCount; ++i)
-    s += "    ember_varying_TEXCOORD" + Index(i) + " = " + TexcoordGlsl(key, i) + ";\n";
+  for (int i = 0; i < kFixedStages; ++i)
+    if (WritesTexcoord(key, i))
+      s += "    ember_varying_TEXCOORD" + Index(i) + " = " + TexcoordGlsl(key, i) + ";\n";
   return s + "}\n";
 }
 
 std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
-  std::string s =
-      "#version 330 core\nin vec4 ember_varying_COLOR0;\nin vec4 ember_varying_COLOR1;\n";
+  static const char* const kTypes[] = {"", "float", "vec2", "vec3", "vec4"};
+  const bool programmed = key.generated == kGeneratePixel;
+  std::string s = "#version 330 core\n";
+  for (int v = 0; v < kFixedVaryings; ++v) {
+    const std::string name = v < kVaryingTexcoord0 ? "ember_varying_COLOR" + Index(v)
+                                                   : "ember_varying_TEXCOORD" + Index(v - 2);
+    if (programmed && key.varyingSize[v] >= 1 && key.varyingSize[v] <= 4)
+      s += std::string("in ") + kTypes[key.varyingSize[v]] + " " + name + ";\n";
+    else if (!programmed && (v < kVaryingTexcoord0 || v - kVaryingTexcoord0 < key.stageCount))
+      s += "in vec4 " + name + ";\n";
+  }
   for (int i = 0; i < key.stageCount; ++i) {
-    s += "in vec4 ember_varying_TEXCOORD" + Index(i) + ";\n";
     const uint8_t target = key.stages[i].textureTarget;
     if (target)
       s += std::string(target == 3 ? "uniform sampler3D" : "uniform sampler2D") + " ember_stage" +
@@ -253,12 +282,18 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   }
   s += "uniform vec4 ember_tfactor;\nout vec4 ember_target0;\n";
   s += AlphaTestGlsl();
-  s += "void main()\n{\n    vec4 diffuse = ember_varying_COLOR0;\n"
-       "    vec4 specular = ember_varying_COLOR1;\n    vec4 current = diffuse;\n";
+  auto read = [&](int varying, const std::string& name) {
+    return programmed ? VaryingRead(key, varying, name) : name;
+  };
+  s += "void main()\n{\n    vec4 diffuse = " + read(kVaryingColor0, "ember_varying_COLOR0") +
+       ";\n    vec4 specular = " + read(kVaryingColor1, "ember_varying_COLOR1") +
+       ";\n    vec4 current = diffuse;\n";
   for (int i = 0; i < key.stageCount; ++i) {
     const FixedFunctionKey::Stage& stage = key.stages[i];
     const std::string texel = "texel" + Index(i);
-    const std::string coord = "ember_varying_TEXCOORD" + Index(i);
+    const std::string coord = "coord" + Index(i);
+    s += "    vec4 " + coord + " = " +
+         read(kVaryingTexcoord0 + i, "ember_varying_TEXCOORD" + Index(i)) + ";\n";
     // A stage without a texture reads white, so the default MODULATE passes the colour on.
     if (stage.textureTarget == 3)
       s += "    vec4 " + texel + " = texture(ember_stage" + Index(i) + ", " + coord + ".xyz);\n";

@@ -183,8 +183,33 @@ void Effect::CollectPassStates(size_t technique, const FxPass& source, EffectPas
                             source.name + "': the pass state");
       continue;
     }
-    pass.renderStates.push_back(PassRenderState{
-        D3DRENDERSTATETYPE(state.type), DWORD(state.value), {state.parameter, state.isFloat}});
+    const PassStateSource source{state.parameter, state.isFloat};
+    switch (FxStateTarget(state.target)) {
+      case FxStateTarget::Render:
+        pass.renderStates.push_back(
+            PassRenderState{D3DRENDERSTATETYPE(state.type), DWORD(state.value), source});
+        break;
+      case FxStateTarget::Sampler:
+        pass.samplerStates.push_back(PassSamplerState{
+            DWORD(state.index), D3DSAMPLERSTATETYPE(state.type), DWORD(state.value), source});
+        break;
+      case FxStateTarget::Texture:
+        pass.textures.push_back(PassTexture{DWORD(state.index), state.parameter});
+        break;
+      default: {
+        PassFixedState fixed{FxStateTarget(state.target),
+                             DWORD(state.index),
+                             DWORD(state.type),
+                             DWORD(state.value),
+                             {},
+                             uint32_t(state.floats.size()),
+                             source};
+        for (size_t i = 0; i < state.floats.size() && i < 16; ++i)
+          fixed.floats[i] = state.floats[i];
+        pass.fixedStates.push_back(fixed);
+        break;
+      }
+    }
   }
 }
 
@@ -207,6 +232,32 @@ void Effect::CollectSavedStates(EffectTechnique& technique) {
         technique.savedSamplers.push_back(PassSamplerState{state.stage, state.type, 0, {}});
     for (const PassTexture& texture : pass.textures)
       technique.savedTextureMask |= 1u << texture.stage;
+    for (const PassFixedState& state : pass.fixedStates) {
+      switch (state.target) {
+        case FxStateTarget::TextureStage:
+          if (!Contains(technique.savedStages, [&](const SavedStageState& s) {
+                return s.stage == state.index && s.type == state.type;
+              }))
+            technique.savedStages.push_back(SavedStageState{state.index, state.type, 0});
+          break;
+        case FxStateTarget::Transform: {
+          const auto type = D3DTRANSFORMSTATETYPE(state.type + state.index);
+          if (!Contains(technique.savedTransforms,
+                        [&](const SavedTransform& s) { return s.type == type; }))
+            technique.savedTransforms.push_back(SavedTransform{type, {}});
+          break;
+        }
+        case FxStateTarget::Light:
+        case FxStateTarget::LightEnable:
+          technique.savedLightMask |= 1u << state.index;
+          break;
+        case FxStateTarget::Material:
+          technique.savedMaterial = true;
+          break;
+        default:
+          break;
+      }
+    }
   }
 }
 

@@ -740,6 +740,70 @@ TEST_F(EffectDrawTest, PassesThatProgramOneStageRunTheOtherOnTheFixedFunctionPip
   EXPECT_EQ(texture->Release(), 0u);
 }
 
+// A pass without shaders sets the fixed-function pipeline's states itself, as D3DX does: a
+// light, the material, a world matrix, stage 0's texture and two texture stages. The quad
+// (-0.5 to 0.5, scaled by half) faces the light head on, so stage 0 gives the texel
+// (128, 64, 192) times the light's (0.5, 1, 1) = (64, 64, 192), and stage 1 adds the texture
+// factor's (32, 0, 0). What the pipeline cannot honour is named; End puts the device back.
+TEST_F(EffectDrawTest, FixedFunctionStatesOfAPassReachTheDevice) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF8040C0u});
+  ASSERT_NE(texture, nullptr);
+  const char* const kEffect =
+      "texture tex;\n"
+      "float4 lightColor = {0.5, 1, 1, 1};\n"
+      "float4x4 world = {0.5, 0, 0, 0,  0, 0.5, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};\n"
+      "technique T { pass P {\n"
+      "    CullMode = None; Lighting = true;\n"
+      "    LightEnable[0] = true; LightType[0] = Directional; LightDiffuse[0] = <lightColor>;\n"
+      "    LightDirection[0] = float3(0, 0, 1);\n"
+      "    MaterialDiffuse = {1, 1, 1, 1}; MaterialAmbient = {0, 0, 0, 0};\n"
+      "    WorldTransform[0] = <world>; Texture[0] = <tex>;\n"
+      "    ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse;\n"
+      "    ColorOp[1] = Add; ColorArg1[1] = Current; ColorArg2[1] = TFactor;\n"
+      "    TextureFactor = 0x00200000; ColorOp[2] = BumpEnvMap;\n"
+      "} }\n";
+  std::string debug;
+  win32::SetDebugOutputSink(
+      [](const char* text, void* to) { *static_cast<std::string*>(to) += text; }, &debug);
+  std::string errors;
+  ID3DXEffect* effect = Load(WriteEffect("stages.fx", kEffect), nullptr, &errors);
+  win32::SetDebugOutputSink(nullptr, nullptr);
+  ASSERT_NE(effect, nullptr) << errors;
+  EXPECT_NE(debug.find("technique 'T', pass 'P': the pass state 'ColorOp[2]' is not honoured"),
+            std::string::npos)
+      << debug;
+  ASSERT_EQ(effect->SetTexture("tex", texture), D3D_OK);
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+      {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  const std::vector<float> xyz = Square(0, 0, 0.5f);
+  std::vector<float> vertices;
+  for (size_t i = 0; i < xyz.size(); i += 3)
+    vertices.insert(vertices.end(), {xyz[i], xyz[i + 1], 0.5f, 0, 0, -1, 0, 0});
+  const std::vector<uint32_t> pixels = DrawDeclared(effect, elements, vertices, 32);
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0x6040C0u, "lit, textured, factor added");
+  // Scaled by the world matrix to the middle quarter.
+  EXPECT_EQ(Rgb(pixels, width_ * 5 / 16, height_ / 2), kBackground & 0xFFFFFFu);
+
+  DWORD op = 0;
+  device_->GetTextureStageState(1, D3DTSS_COLOROP, &op);
+  EXPECT_EQ(op, DWORD(D3DTOP_DISABLE));
+  BOOL enabled = TRUE;
+  EXPECT_EQ(device_->GetLightEnable(0, &enabled), D3D_OK);
+  EXPECT_FALSE(enabled);
+  D3DMATRIX world{};
+  device_->GetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ(world._11, 1.0f);
+  IDirect3DBaseTexture9* bound = nullptr;
+  device_->GetTexture(0, &bound);
+  EXPECT_EQ(bound, nullptr);
+  EXPECT_EQ(effect->Release(), 0u);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
 // Pixel shaders in forms glslang alone refuses, each giving a colour worked out by hand the
 // way Direct3D's compiler computes it.
 TEST_F(EffectDrawTest, FormsGlslangRefusesComputeWhatDirect3DComputes) {

@@ -39,6 +39,10 @@ enum FixedStages : uint8_t {
 enum FixedVarying { kVaryingColor0 = 0, kVaryingColor1 = 1, kVaryingTexcoord0 = 2 };
 constexpr int kFixedVaryings = 10;  // COLOR0-1, TEXCOORD0-7
 
+constexpr uint8_t kFogTable = 4;
+constexpr uint8_t kFogFromSpecular = 8;
+constexpr uint8_t kProjected = 0x80;
+
 // What the generated shaders depend on; compared byte for byte, so it has no padding holes.
 // The fields of a stage that is not generated stay zero.
 struct FixedFunctionKey {
@@ -57,6 +61,10 @@ struct FixedFunctionKey {
   uint8_t materialSource[4];        // diffuse, specular, ambient, emissive: D3DMCS_*
   uint8_t lightType[kFixedLights];  // 0 when the light is off
   uint8_t texcoordSize[8];          // floats of each TEXCOORDn of the vertices; 0: none
+  // Fog (both stages generated only): 0 off; D3DFOG_EXP, EXP2 or LINEAR computed per vertex;
+  // kFogTable + mode computed per pixel from the depth; kFogFromSpecular: the vertices'
+  // specular alpha is the fog factor.
+  uint8_t fog;
   // Pixel stage.
   uint8_t specularEnable;
   uint8_t stageCount;  // stages before the first whose COLOROP is DISABLE
@@ -66,7 +74,9 @@ struct FixedFunctionKey {
     uint8_t texcoordSet;    // the low word of TEXCOORDINDEX
     uint8_t texcoordGen;    // its high word
     uint8_t textureTarget;  // 0 none, 2 a 2D texture, 3 a volume
-    uint8_t pad;
+    // D3DTSS_TEXTURETRANSFORMFLAGS: the count of coordinates D3DTS_TEXTUREn's product keeps
+    // (0: no transform), with kProjected when the last of them divides the others.
+    uint8_t textureTransform;
   } stages[kFixedStages];
 };
 
@@ -86,6 +96,9 @@ constexpr const char* kMaterial = "ember_material";  // [5]: diffuse, ambient, s
                                                      // emissive, (power, 0, 0, 0)
 constexpr const char* kLights = "ember_lights";      // [7 per light], see FixedVertexGlsl
 constexpr const char* kTextureFactor = "ember_tfactor";
+constexpr const char* kFog = "ember_fog";  // start, end, density, 1 when the depth is w
+constexpr const char* kFogColor = "ember_fog_color";
+constexpr const char* kTextureMatrix = "ember_texture_matrix";  // + the stage: 0 to 7
 constexpr int kLightVectors = 7;
 }  // namespace fixed_uniform
 

@@ -1,7 +1,6 @@
 // The fixed-function pipeline as GLSL: the vertex stage (transform, lighting with Direct3D 9's
 // formulas, texture coordinates) and the pixel stage (the texture stages' operations, the
-// specular add, the alpha test). Fog is not generated: FOGENABLE is off by default and the
-// effects that turn it on are told so.
+// specular add, fog, the alpha test).
 #include <string>
 
 #include "runtime/d3d9/fixed_function.h"
@@ -107,6 +106,38 @@ std::string TexcoordGlsl(const FixedFunctionKey& key, int stage) {
   return "vec4(0.0, 0.0, 0.0, 1.0)";
 }
 
+// The coordinates a stage hands on: the source's, or their product with D3DTS_TEXTUREn. Direct3D
+// extends the source with a 1 after its last component and zeros after that, so a 2D set's
+// translation sits in the matrix's third row.
+std::string TransformedTexcoordGlsl(const FixedFunctionKey& key, int stage) {
+  const FixedFunctionKey::Stage& s = key.stages[stage];
+  const std::string source = TexcoordGlsl(key, stage);
+  if (!s.textureTransform) return source;
+  int size = 3;  // generated coordinates are 3D
+  if (s.texcoordGen == 0)
+    size =
+        s.texcoordSet < 8 && key.texcoordSize[s.texcoordSet] ? key.texcoordSize[s.texcoordSet] : 4;
+  static const char* const kExtended[] = {"", "vec4(@.x, 1.0, 0.0, 0.0)", "vec4(@.xy, 1.0, 0.0)",
+                                          "vec4(@.xyz, 1.0)", "@"};
+  std::string extended = kExtended[size];
+  extended.replace(extended.find('@'), 1, source);
+  return std::string(fixed_uniform::kTextureMatrix) + Index(stage) + " * " + extended;
+}
+
+// Direct3D's fog factor of a depth for a mode: linear between start and end, or exponential
+// in the density; 1 leaves the colour, 0 is all fog.
+std::string FogFactorGlsl(int mode) {
+  std::string s = "float ember_fog_factor(float d)\n{\n";
+  if (mode == D3DFOG_LINEAR)
+    s += "    float range = ember_fog.y - ember_fog.x;\n"
+         "    return range != 0.0 ? clamp((ember_fog.y - d) / range, 0.0, 1.0) : 1.0;\n";
+  else if (mode == D3DFOG_EXP)
+    s += "    return clamp(exp(-d * ember_fog.z), 0.0, 1.0);\n";
+  else
+    s += "    return clamp(exp(-(d * ember_fog.z) * (d * ember_fog.z)), 0.0, 1.0);\n";
+  return s + "}\n";
+}
+
 // An argument of a stage: its source, then the complement and the alpha replication.
 std::string Argument(DWORD argument, int stage) {
   std::string value;
@@ -201,6 +232,11 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
     if (key.hasColor[i]) s += "in vec4 ember_in_color" + Index(i) + ";\n";
   for (int i = 0; i < 8; ++i)
     if (key.texcoordSize[i]) s += "in vec4 ember_in_texcoord" + Index(i) + ";\n";
+  for (int i = 0; i < kFixedStages; ++i)
+    if (WritesTexcoord(key, i) && key.stages[i].textureTransform)
+      s += "uniform mat4 " + std::string(fixed_uniform::kTextureMatrix) + Index(i) + ";\n";
+  if (key.fog) s += "uniform vec4 ember_fog;\nout float ember_varying_FOG;\n";
+  if (key.fog && key.fog < kFogTable) s += FogFactorGlsl(key.fog);
   s += "uniform mat4 ember_wvp;\nuniform mat4 ember_wv;\nuniform vec4 ember_viewport;\n"
        "uniform vec4 ember_ambient;\nuniform vec4 ember_material[5];\n"
        "uniform vec4 ember_lights[" +
@@ -258,7 +294,17 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
   }
   for (int i = 0; i < kFixedStages; ++i)
     if (WritesTexcoord(key, i))
-      s += "    ember_varying_TEXCOORD" + Index(i) + " = " + TexcoordGlsl(key, i) + ";\n";
+      s +=
+          "    ember_varying_TEXCOORD" + Index(i) + " = " + TransformedTexcoordGlsl(key, i) + ";\n";
+  // What the pixel stage's fog reads: the depth, the vertex's factor, or the specular alpha.
+  if (key.fog >= kFogFromSpecular)
+    s += "    ember_varying_FOG = ember_varying_COLOR1.a;\n";
+  else if (key.fog >= kFogTable)
+    s += key.pretransformed
+             ? "    ember_varying_FOG = p.z;\n"
+             : "    ember_varying_FOG = mix(clip.z / clip.w, clip.w, ember_fog.w);\n";
+  else if (key.fog)
+    s += "    ember_varying_FOG = ember_fog_factor(position.z);\n";
   return s + "}\n";
 }
 
@@ -281,6 +327,9 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
            Index(i) + ";\n";
   }
   s += "uniform vec4 ember_tfactor;\nout vec4 ember_target0;\n";
+  if (key.fog)
+    s += "uniform vec4 ember_fog;\nuniform vec4 ember_fog_color;\nin float ember_varying_FOG;\n";
+  if (key.fog >= kFogTable && key.fog < kFogFromSpecular) s += FogFactorGlsl(key.fog - kFogTable);
   s += AlphaTestGlsl();
   auto read = [&](int varying, const std::string& name) {
     return programmed ? VaryingRead(key, varying, name) : name;
@@ -291,9 +340,13 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   for (int i = 0; i < key.stageCount; ++i) {
     const FixedFunctionKey::Stage& stage = key.stages[i];
     const std::string texel = "texel" + Index(i);
-    const std::string coord = "coord" + Index(i);
+    std::string coord = "coord" + Index(i);
     s += "    vec4 " + coord + " = " +
          read(kVaryingTexcoord0 + i, "ember_varying_TEXCOORD" + Index(i)) + ";\n";
+    // A projected transform divides by the last coordinate it keeps, at each pixel.
+    const int count = stage.textureTransform & ~kProjected;
+    if ((stage.textureTransform & kProjected) && count >= 2)
+      coord = "(" + coord + " / " + coord + "[" + Index(count - 1) + "])";
     // A stage without a texture reads white, so the default MODULATE passes the colour on.
     if (stage.textureTarget == 3)
       s += "    vec4 " + texel + " = texture(ember_stage" + Index(i) + ", " + coord + ".xyz);\n";
@@ -321,6 +374,12 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
     s += "    current = clamp(vec4(" + rgb + ", " + a + "), 0.0, 1.0);\n";
   }
   if (key.specularEnable) s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  if (key.fog >= kFogFromSpecular || (key.fog && key.fog < kFogTable))
+    s += "    current.rgb = mix(ember_fog_color.rgb, current.rgb, clamp(ember_varying_FOG, 0.0, "
+         "1.0));\n";
+  else if (key.fog)
+    s += "    current.rgb = mix(ember_fog_color.rgb, current.rgb, "
+         "ember_fog_factor(ember_varying_FOG));\n";
   s += "    ember_target0 = current;\n"
        "    if (!ember_alpha_passes(current.a)) discard;\n}\n";
   return s;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/d3d9/d3d9vertextypes.h"
 #include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/texture_object.h"
 #include "runtime/d3d9/texture_stages.h"
@@ -45,9 +46,45 @@ void ColorBytes(DWORD c, float* out) {
   out[3] = float(c >> 24) / 255.0f;
 }
 
+// The components a declaration type gives a vertex shader input.
+uint8_t DeclarationFloats(BYTE type) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1:
+      return 1;
+    case D3DDECLTYPE_FLOAT2:
+    case D3DDECLTYPE_SHORT2:
+    case D3DDECLTYPE_SHORT2N:
+    case D3DDECLTYPE_USHORT2N:
+    case D3DDECLTYPE_FLOAT16_2:
+      return 2;
+    case D3DDECLTYPE_FLOAT3:
+    case D3DDECLTYPE_UDEC3:
+    case D3DDECLTYPE_DEC3N:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+// A stage's coordinates: the set or generation TEXCOORDINDEX names, and the transform.
 void SetTexcoordSource(const DWORD* s, FixedFunctionKey::Stage& stage) {
   stage.texcoordSet = uint8_t(s[D3DTSS_TEXCOORDINDEX] & 0xFF);
   stage.texcoordGen = uint8_t((s[D3DTSS_TEXCOORDINDEX] >> 16) & 0xFF);
+  const DWORD flags = s[D3DTSS_TEXTURETRANSFORMFLAGS];
+  const DWORD count = flags & 0xFF;
+  if (count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4)
+    stage.textureTransform = uint8_t(count | ((flags & D3DTTFF_PROJECTED) ? kProjected : 0));
+}
+
+// Direct3D 9 fogs per pixel when a table mode is set, else per vertex when a vertex mode is
+// and the vertices are not pretransformed, else by the factor the vertices bring.
+uint8_t FogOf(const StateMirror& states, bool pretransformed) {
+  if (!states.Render(D3DRS_FOGENABLE)) return 0;
+  const DWORD table = states.Render(D3DRS_FOGTABLEMODE);
+  const DWORD vertex = states.Render(D3DRS_FOGVERTEXMODE);
+  if (table >= D3DFOG_EXP && table <= D3DFOG_LINEAR) return uint8_t(kFogTable + table);
+  if (!pretransformed && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) return uint8_t(vertex);
+  return kFogFromSpecular;
 }
 
 // The vertex stage's part: the vertices' elements, lighting and the lights.
@@ -58,7 +95,8 @@ void MakeVertexKey(const StateMirror& states, const FixedFunctionState& fixed,
     if (e.Usage == kUsagePositionT && e.UsageIndex == 0) key.pretransformed = 1;
     if (e.Usage == kUsageNormal && e.UsageIndex == 0) key.hasNormal = 1;
     if (e.Usage == kUsageColor && e.UsageIndex < 2) key.hasColor[e.UsageIndex] = 1;
-    if (e.Usage == kUsageTexcoord && e.UsageIndex < 8) key.texcoordSize[e.UsageIndex] = 1;
+    if (e.Usage == kUsageTexcoord && e.UsageIndex < 8)
+      key.texcoordSize[e.UsageIndex] = DeclarationFloats(e.Type);
   }
   key.lighting = !key.pretransformed && states.Render(D3DRS_LIGHTING) != FALSE;
   if (!key.lighting) return;
@@ -105,6 +143,7 @@ void MakeFixedFunctionKey(const StateMirror& states, const FixedFunctionState& f
   key.generated = generated;
   if (varyings) std::memcpy(key.varyingSize, varyings, sizeof key.varyingSize);
   if (generated != kGeneratePixel) MakeVertexKey(states, fixed, declaration, key);
+  if (generated == kGenerateBoth) key.fog = FogOf(states, key.pretransformed);
   if (generated != kGenerateVertex) {
     MakePixelKey(states, fixed, textures, key);
     return;
@@ -179,6 +218,11 @@ const FixedFunctionPrograms::Program* FixedFunctionPrograms::Find(GLBackend& gl,
   program.lights = gl.UniformLocation(program.name, fixed_uniform::kLights);
   program.textureFactor = gl.UniformLocation(program.name, fixed_uniform::kTextureFactor);
   program.alphaTest = gl.UniformLocation(program.name, kAlphaTestUniform);
+  program.fog = gl.UniformLocation(program.name, fixed_uniform::kFog);
+  program.fogColor = gl.UniformLocation(program.name, fixed_uniform::kFogColor);
+  for (int i = 0; i < kFixedStages; ++i)
+    program.textureMatrix[i] = gl.UniformLocation(
+        program.name, (fixed_uniform::kTextureMatrix + std::to_string(i)).c_str());
   programs_.push_back(program);
   return &programs_.back();
 }
@@ -243,6 +287,27 @@ void FixedFunctionPrograms::SetUniforms(GLBackend& gl, const Program& program,
     ColorBytes(states.Render(D3DRS_TEXTUREFACTOR), v);
     gl.Uniform4fv(name, program.textureFactor, 1, v);
   }
+  if (program.fog >= 0) {
+    float start, end, density;
+    const DWORD bits[3] = {states.Render(D3DRS_FOGSTART), states.Render(D3DRS_FOGEND),
+                           states.Render(D3DRS_FOGDENSITY)};
+    std::memcpy(&start, &bits[0], sizeof start);
+    std::memcpy(&end, &bits[1], sizeof end);
+    std::memcpy(&density, &bits[2], sizeof density);
+    // A perspective projection's w is the eye depth, which table fog then reads.
+    const float wDepth = projection._34 != 0.0f ? 1.0f : 0.0f;
+    gl.Uniform4f(name, program.fog, start, end, density, wDepth);
+  }
+  if (program.fogColor >= 0) {
+    ColorBytes(states.Render(D3DRS_FOGCOLOR), v);
+    gl.Uniform4fv(name, program.fogColor, 1, v);
+  }
+  for (int i = 0; i < kFixedStages; ++i)
+    if (program.textureMatrix[i] >= 0)
+      gl.UniformMatrix4(
+          name, program.textureMatrix[i],
+          &states.transforms[StateMirror::TransformSlot(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + i))]
+               .m[0][0]);
   if (program.alphaTest >= 0) {
     const DWORD function = states.Render(D3DRS_ALPHAFUNC);
     const bool enabled = states.Render(D3DRS_ALPHATESTENABLE) != FALSE &&

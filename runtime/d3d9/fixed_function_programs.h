@@ -41,7 +41,8 @@ class FixedFunctionPrograms {
     FixedFunctionKey key;
     GLuint name = 0;
     GLint wvp = -1, wv = -1, viewport = -1, ambient = -1, material = -1, lights = -1,
-          textureFactor = -1, alphaTest = -1;
+          textureFactor = -1, alphaTest = -1, fog = -1, fogColor = -1;
+    GLint textureMatrix[kFixedStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
   };
 
   // Room for the combinations a program commonly draws with, so that a repeated frame

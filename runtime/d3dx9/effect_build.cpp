@@ -176,8 +176,12 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
 
 void Effect::CollectPassStates(size_t technique, const FxPass& source, EffectPass& pass,
                                const char* fileName) {
+  // Only the fixed-function pixel stage fogs.
+  const bool programmed = source.vertexShader.present || source.pixelShader.present;
   for (const FxState& state : source.states) {
-    if (!state.supported) {
+    const bool fogged = FxStateTarget(state.target) == FxStateTarget::Render &&
+                        state.type == D3DRS_FOGENABLE && (state.value || state.parameter >= 0);
+    if (!state.supported || (programmed && fogged)) {
       ReportUnsupported(state, fileName,
                         "technique '" + parsed_.techniques[technique].name + "', pass '" +
                             source.name + "': the pass state");

@@ -420,9 +420,17 @@ bool FxParser::ParseStateValue(const FxStateInfo& info, FxState& state) {
       if (!ParseInteger(value, context)) return false;
     } else {
       for (;;) {
+        // Flags may join numbers too: CameraSpaceNormal | 1.
+        uint32_t named = 0;
+        if (info.kind == FxValueKind::Flags && Peek().kind == FxTokenKind::Number) {
+          if (!ParseInteger(named, context)) return false;
+          value |= named;
+          if (!Peek().IsPunct('|')) break;
+          Next();
+          continue;
+        }
         const FxToken* name = nullptr;
         if (!ExpectIdentifier("a value " + context, name)) return false;
-        uint32_t named = 0;
         if (!FindStateValueName(info, name->text, named))
           return Fail(*name, Describe(*name) + " is not a valid value " + context);
         value |= named;

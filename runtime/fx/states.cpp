@@ -350,10 +350,10 @@ bool RenderStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
     case D3DRS_LASTPIXEL:
       return !fromParameter && value == 0;
     // The back buffer holds linear colour, and GL core has no smoothed lines of any width.
-    // The fixed-function pipeline generates no fog.
+    // Fog takes the depth along z, not the distance.
     case D3DRS_SRGBWRITEENABLE:
     case D3DRS_ANTIALIASEDLINEENABLE:
-    case D3DRS_FOGENABLE:
+    case D3DRS_RANGEFOGENABLE:
       return !fromParameter && value == 0;
     default:
       return true;
@@ -417,7 +417,7 @@ bool FixedStateHonoured(const FxStateInfo& info, uint32_t index, uint32_t value,
     case D3DTSS_TEXCOORDINDEX:
       return !fromParameter && (value & 0xFFFF0000u) != D3DTSS_TCI_SPHEREMAP;
     case D3DTSS_TEXTURETRANSFORMFLAGS:
-      return !fromParameter && value == D3DTTFF_DISABLE;
+      return !fromParameter && (value & ~DWORD(D3DTTFF_PROJECTED)) <= D3DTTFF_COUNT4;
     default:
       return true;
   }

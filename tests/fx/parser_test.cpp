@@ -329,7 +329,16 @@ TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
       {"Lighting = true;", true},
       {"DiffuseMaterialSource = Material;", true},
       {"FogEnable = false;", true},
-      {"FogEnable = true;", false},
+      {"FogEnable = true;", true},
+      {"RangeFogEnable = true;", false},
+      {"ColorOp[0] = Modulate2x;", true},
+      {"ColorOp[1] = BumpEnvMap;", false},
+      {"AlphaOp[8] = Modulate;", false},
+      {"TexCoordIndex[0] = SphereMap;", false},
+      {"TexCoordIndex[1] = CameraSpaceReflectionVector | 1;", true},
+      {"TextureTransformFlags[0] = Count3 | Projected;", true},
+      {"LightEnable[8] = true;", false},
+      {"WorldTransform[1] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};", false},
   };
   for (const Case& c : cases) {
     FxEffect effect;

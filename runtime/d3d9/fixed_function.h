@@ -73,7 +73,7 @@ struct FixedFunctionKey {
     uint8_t alphaOp, alphaArg[3];
     uint8_t texcoordSet;    // the low word of TEXCOORDINDEX
     uint8_t texcoordGen;    // its high word
-    uint8_t textureTarget;  // 0 none, 2 a 2D texture, 3 a volume
+    uint8_t textureTarget;  // 0 none, 2 a 2D texture, 3 a volume, 4 a cube
     // D3DTSS_TEXTURETRANSFORMFLAGS: the count of coordinates D3DTS_TEXTUREn's product keeps
     // (0: no transform), with kProjected when the last of them divides the others.
     uint8_t textureTransform;

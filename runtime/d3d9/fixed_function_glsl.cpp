@@ -322,9 +322,9 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   }
   for (int i = 0; i < key.stageCount; ++i) {
     const uint8_t target = key.stages[i].textureTarget;
+    static const char* const kSamplers[] = {"", "", "sampler2D", "sampler3D", "samplerCube"};
     if (target)
-      s += std::string(target == 3 ? "uniform sampler3D" : "uniform sampler2D") + " ember_stage" +
-           Index(i) + ";\n";
+      s += std::string("uniform ") + kSamplers[target] + " ember_stage" + Index(i) + ";\n";
   }
   s += "uniform vec4 ember_tfactor;\nout vec4 ember_target0;\n";
   if (key.fog)
@@ -348,7 +348,7 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
     if ((stage.textureTransform & kProjected) && count >= 2)
       coord = "(" + coord + " / " + coord + "[" + Index(count - 1) + "])";
     // A stage without a texture reads white, so the default MODULATE passes the colour on.
-    if (stage.textureTarget == 3)
+    if (stage.textureTarget >= 3)
       s += "    vec4 " + texel + " = texture(ember_stage" + Index(i) + ", " + coord + ".xyz);\n";
     else if (stage.textureTarget)
       s += "    vec4 " + texel + " = texture(ember_stage" + Index(i) + ", " + coord + ".xy);\n";

@@ -128,8 +128,10 @@ void MakePixelKey(const StateMirror& states, const FixedFunctionState& fixed,
     }
     // A programmed vertex stage hands over its own coordinates.
     if (key.generated == kGenerateBoth) SetTexcoordSource(s, stage);
-    if (TextureBinding* texture = textures.Get(DWORD(i)))
-      stage.textureTarget = texture->Core().Target() == GL_TEXTURE_3D ? 3 : 2;
+    if (TextureBinding* texture = textures.Get(DWORD(i))) {
+      const GLenum target = texture->Core().Target();
+      stage.textureTarget = target == GL_TEXTURE_3D ? 3 : target == GL_TEXTURE_CUBE_MAP ? 4 : 2;
+    }
     key.stageCount = uint8_t(i + 1);
   }
 }

@@ -1,0 +1,46 @@
+// A textured, lit model: the most common shape of a shaded pass.
+float4x4 WorldViewProj : WORLDVIEWPROJECTION;
+float4x4 World : WORLD;
+float3 LightDir = {0.0f, -1.0f, 0.5f};
+float4 Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+texture DiffuseMap;
+sampler DiffuseSampler = sampler_state {
+    Texture = <DiffuseMap>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear;
+};
+
+struct VS_OUT { float4 pos : POSITION; float2 uv : TEXCOORD0; float4 color : COLOR0; };
+
+VS_OUT LitVS(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0)
+{
+    VS_OUT o;
+    o.pos = mul(pos, WorldViewProj);
+    float3 n = normalize(mul(normal, (float3x3)World));
+    o.color = Diffuse * saturate(dot(n, -normalize(LightDir)));
+    o.uv = uv;
+    return o;
+}
+
+float4 TexturedPS(float2 uv : TEXCOORD0, float4 color : COLOR0) : COLOR0
+{
+    return tex2D(DiffuseSampler, uv) * color;
+}
+
+float4 ColorPS(float4 color : COLOR0) : COLOR0 { return color; }
+
+technique Textured
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 LitVS();
+        PixelShader = compile ps_2_0 TexturedPS();
+    }
+}
+
+technique Untextured
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 LitVS();
+        PixelShader = compile ps_2_0 ColorPS();
+    }
+}

@@ -77,6 +77,7 @@ struct FixedFunctionKey {
     // D3DTSS_TEXTURETRANSFORMFLAGS: the count of coordinates D3DTS_TEXTUREn's product keeps
     // (0: no transform), with kProjected when the last of them divides the others.
     uint8_t textureTransform;
+    uint8_t resultTemp;  // RESULTARG is TEMP: the stage writes the temporary register
   } stages[kFixedStages];
 };
 

@@ -158,7 +158,10 @@ std::string Argument(DWORD argument, int stage) {
     case D3DTA_SPECULAR:
       value = "specular";
       break;
-    default:  // D3DTA_TEMP: no stage writes it here
+    case D3DTA_TEMP:
+      value = "temp";
+      break;
+    default:
       value = "vec4(0.0)";
       break;
   }
@@ -336,7 +339,7 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   };
   s += "void main()\n{\n    vec4 diffuse = " + read(kVaryingColor0, "ember_varying_COLOR0") +
        ";\n    vec4 specular = " + read(kVaryingColor1, "ember_varying_COLOR1") +
-       ";\n    vec4 current = diffuse;\n";
+       ";\n    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";
   for (int i = 0; i < key.stageCount; ++i) {
     const FixedFunctionKey::Stage& stage = key.stages[i];
     const std::string texel = "texel" + Index(i);
@@ -371,7 +374,8 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
     } else if (a == "dot3") {
       a = "clamp(4.0 * dot(" + alpha[1] + ".rgb - 0.5, " + alpha[2] + ".rgb - 0.5), 0.0, 1.0)";
     }
-    s += "    current = clamp(vec4(" + rgb + ", " + a + "), 0.0, 1.0);\n";
+    s += std::string(stage.resultTemp ? "    temp" : "    current") + " = clamp(vec4(" + rgb +
+         ", " + a + "), 0.0, 1.0);\n";
   }
   if (key.specularEnable) s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   if (key.fog >= kFogFromSpecular || (key.fog && key.fog < kFogTable))

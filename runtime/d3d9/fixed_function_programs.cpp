@@ -126,6 +126,7 @@ void MakePixelKey(const StateMirror& states, const FixedFunctionState& fixed,
       stage.colorArg[k] = uint8_t(s[colorArgs[k]] & 0x3F);
       stage.alphaArg[k] = uint8_t(s[alphaArgs[k]] & 0x3F);
     }
+    stage.resultTemp = (s[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
     // A programmed vertex stage hands over its own coordinates.
     if (key.generated == kGenerateBoth) SetTexcoordSource(s, stage);
     if (TextureBinding* texture = textures.Get(DWORD(i))) {

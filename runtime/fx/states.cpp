@@ -407,13 +407,14 @@ bool FixedStateHonoured(const FxStateInfo& info, uint32_t index, uint32_t value,
   }
   if (index >= 8) return false;
   switch (info.type) {
-    // Bump mapping and premodulation pass the colour on; the temporary register is not kept.
+    // Bump mapping and premodulation pass the colour on; a stage writes the current colour or
+    // the temporary register.
     case D3DTSS_COLOROP:
     case D3DTSS_ALPHAOP:
       return !fromParameter && value != D3DTOP_BUMPENVMAP && value != D3DTOP_BUMPENVMAPLUMINANCE &&
              value != D3DTOP_PREMODULATE;
     case D3DTSS_RESULTARG:
-      return !fromParameter && value == D3DTA_CURRENT;
+      return !fromParameter && (value == D3DTA_CURRENT || value == D3DTA_TEMP);
     case D3DTSS_TEXCOORDINDEX:
       return !fromParameter && (value & 0xFFFF0000u) != D3DTSS_TCI_SPHEREMAP;
     case D3DTSS_TEXTURETRANSFORMFLAGS:

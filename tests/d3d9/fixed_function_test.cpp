@@ -171,6 +171,19 @@ TEST_F(FixedFunctionTest, TextureStageOperationsCombineTheirArguments) {
   ASSERT_FALSE(pixels.empty());
   ExpectNearRgb(DeviceTest::Rgb(pixels, 32, 32),
                 Pack(t[0] * f[0] / 255, t[1] * f[1] / 255, t[2] * f[2] / 255), 2, "two stages");
+  // Stage 0 keeps the texel in TEMP; stage 1 puts the factor in current; stage 2 multiplies.
+  device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEMP);
+  device_->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  pixels = DrawScreenRect(0, 0, 64, 64, 0xFF80FF40u);
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(DeviceTest::Rgb(pixels, 32, 32),
+                Pack(t[0] * f[0] / 255, t[1] * f[1] / 255, t[2] * f[2] / 255), 2, "through TEMP");
+  device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
+  device_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   pixels = DrawScreenRect(0, 0, 64, 64, 0xFF80FF40u);
   ASSERT_FALSE(pixels.empty());

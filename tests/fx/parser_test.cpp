@@ -335,6 +335,8 @@ TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
       {"ColorOp[1] = BumpEnvMap;", false},
       {"AlphaOp[8] = Modulate;", false},
       {"TexCoordIndex[0] = SphereMap;", false},
+      {"ResultArg[0] = Temp;", true},
+      {"ResultArg[0] = Specular;", false},
       {"TexCoordIndex[1] = CameraSpaceReflectionVector | 1;", true},
       {"TextureTransformFlags[0] = Count3 | Projected;", true},
       {"LightEnable[8] = true;", false},

@@ -237,13 +237,16 @@ void FixedFunctionPrograms::SetUniforms(GLBackend& gl, const Program& program,
   const D3DMATRIX& view = states.transforms[StateMirror::TransformSlot(D3DTS_VIEW)];
   const D3DMATRIX& projection = states.transforms[StateMirror::TransformSlot(D3DTS_PROJECTION)];
   const D3DMATRIX& world = states.transforms[StateMirror::TransformSlot(D3DTS_WORLD)];
-  float wv[16], wvp[16];
-  Multiply(world, view, wv);
-  D3DMATRIX worldView;
-  std::memcpy(worldView.m, wv, sizeof wv);
-  Multiply(worldView, projection, wvp);
-  if (program.wvp >= 0) gl.UniformMatrix4(name, program.wvp, wvp);
-  if (program.wv >= 0) gl.UniformMatrix4(name, program.wv, wv);
+  // Pretransformed vertices read neither product.
+  if (program.wvp >= 0 || program.wv >= 0) {
+    float wv[16], wvp[16];
+    Multiply(world, view, wv);
+    D3DMATRIX worldView;
+    std::memcpy(worldView.m, wv, sizeof wv);
+    Multiply(worldView, projection, wvp);
+    if (program.wvp >= 0) gl.UniformMatrix4(name, program.wvp, wvp);
+    if (program.wv >= 0) gl.UniformMatrix4(name, program.wv, wv);
+  }
   if (program.viewport >= 0)
     gl.Uniform4f(name, program.viewport, float(viewport.X), float(viewport.Y),
                  float(viewport.Width), float(viewport.Height));

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/d3dx9/effect_test_util.h"
+#include "tests/support/allocation_counter.h"
 
 namespace ember::test {
 namespace {
@@ -38,10 +39,15 @@ const Entry kCollection[] = {
     {"fog_terrain.fx", kFog, {"LinearVertexFog", "ExpTableFog", "Exp2TableFog"}},
 };
 
-class EffectCollectionTest : public EffectTest {};
+class EffectCollectionTest : public EffectTest {
+ protected:
+  std::string Path(const char* file) const {
+    return std::string(EMBER_SOURCE_DIR) + "/tests/data/fx/collection/" + file;
+  }
+};
 
 TEST_F(EffectCollectionTest, EveryClassOfTheCollectionValidates) {
-  const std::string folder = std::string(EMBER_SOURCE_DIR) + "/tests/data/fx/collection";
+  const std::string folder = Path("");
   std::set<std::string> listed, present;
   for (const Entry& entry : kCollection) listed.insert(entry.file);
   for (const auto& file : std::filesystem::directory_iterator(folder))
@@ -53,7 +59,7 @@ TEST_F(EffectCollectionTest, EveryClassOfTheCollectionValidates) {
     std::string debug, errors;
     win32::SetDebugOutputSink(
         [](const char* text, void* to) { *static_cast<std::string*>(to) += text; }, &debug);
-    ID3DXEffect* effect = Load(folder + "/" + entry.file, nullptr, &errors);
+    ID3DXEffect* effect = Load(Path(entry.file), nullptr, &errors);
     win32::SetDebugOutputSink(nullptr, nullptr);
     for (const char* name : entry.techniques) {
       ++total[entry.cls];
@@ -78,6 +84,73 @@ TEST_F(EffectCollectionTest, EveryClassOfTheCollectionValidates) {
   for (int c = 0; c < kClasses; ++c)
     std::cout << kClassNames[c] << ": " << total[c] << ", " << valid[c] << ", " << honoured[c]
               << "\n";
+}
+
+// Every technique draws, each pass's program linked with the states it sets, and once drawn,
+// frames of them allocate nothing: the fixed-function stage a pass needs is found, not built.
+TEST_F(EffectCollectionTest, EveryTechniqueDrawsAndItsFramesAllocateNothing) {
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+      {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      {0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(3 * 36, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  const float white = [] {
+    const D3DCOLOR c = 0xFFFFFFFFu;
+    float f;
+    std::memcpy(&f, &c, sizeof f);
+    return f;
+  }();
+  const float vertices[27] = {-0.5f, -0.5f, 0.5f, 0, 0, -1, white, 0,    1,
+                              0,     0.5f,  0.5f, 0, 0, -1, white, 0.5f, 0,
+                              0.5f,  -0.5f, 0.5f, 0, 0, -1, white, 1,    1};
+  std::memcpy(data, vertices, sizeof vertices);
+  buffer->Unlock();
+  device_->SetVertexDeclaration(declaration);
+  device_->SetStreamSource(0, buffer, 0, 36);
+
+  std::vector<ID3DXEffect*> effects;
+  std::vector<std::pair<ID3DXEffect*, D3DXHANDLE>> techniques;
+  for (const Entry& entry : kCollection) {
+    ID3DXEffect* effect = Load(Path(entry.file));
+    ASSERT_NE(effect, nullptr) << entry.file;
+    effects.push_back(effect);
+    for (const char* name : entry.techniques)
+      techniques.emplace_back(effect, effect->GetTechniqueByName(name));
+  }
+  int failedDraws = 0;
+  auto frame = [&] {
+    for (const auto& [effect, technique] : techniques) {
+      effect->SetTechnique(technique);
+      UINT passes = 0;
+      if (FAILED(effect->Begin(&passes, 0))) ++failedDraws;
+      for (UINT p = 0; p < passes; ++p) {
+        effect->BeginPass(p);
+        if (FAILED(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1))) ++failedDraws;
+        effect->EndPass();
+      }
+      effect->End();
+    }
+  };
+  frame();
+  EXPECT_EQ(failedDraws, 0);
+  {
+    AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(counter.Count(), 0u);
+  }
+  EXPECT_EQ(failedDraws, 0);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetVertexDeclaration(nullptr);
+  for (ID3DXEffect* effect : effects) EXPECT_EQ(effect->Release(), 0u);
+  EXPECT_EQ(buffer->Release(), 0u);
+  EXPECT_EQ(declaration->Release(), 0u);
 }
 
 }  // namespace

@@ -238,7 +238,9 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
   for (int i = 0; i < kFixedStages; ++i)
     if (WritesTexcoord(key, i) && key.stages[i].textureTransform)
       s += "uniform mat4 " + std::string(fixed_uniform::kTextureMatrix) + Index(i) + ";\n";
-  if (key.fog) s += "uniform vec4 ember_fog;\nout float ember_varying_FOG;\n";
+  // Per-vertex fog hands the pixel stage its factor; table fog reads the pixel's own depth.
+  const bool vertexFog = key.fog && (key.fog < kFogTable || key.fog >= kFogFromSpecular);
+  if (vertexFog) s += "uniform vec4 ember_fog;\nout float ember_varying_FOG;\n";
   if (key.fog && key.fog < kFogTable) s += FogFactorGlsl(key.fog);
   s += "uniform mat4 ember_wvp;\nuniform mat4 ember_wv;\nuniform vec4 ember_viewport;\n"
        "uniform vec4 ember_ambient;\nuniform vec4 ember_material[5];\n"
@@ -299,14 +301,10 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
     if (WritesTexcoord(key, i))
       s +=
           "    ember_varying_TEXCOORD" + Index(i) + " = " + TransformedTexcoordGlsl(key, i) + ";\n";
-  // What the pixel stage's fog reads: the depth, the vertex's factor, or the specular alpha.
+  // The factor of per-vertex fog: along the view depth, or the specular alpha.
   if (key.fog >= kFogFromSpecular)
     s += "    ember_varying_FOG = ember_varying_COLOR1.a;\n";
-  else if (key.fog >= kFogTable)
-    s += key.pretransformed
-             ? "    ember_varying_FOG = p.z;\n"
-             : "    ember_varying_FOG = mix(clip.z / clip.w, clip.w, ember_fog.w);\n";
-  else if (key.fog)
+  else if (key.fog && key.fog < kFogTable)
     s += "    ember_varying_FOG = ember_fog_factor(position.z);\n";
   return s + "}\n";
 }
@@ -330,9 +328,10 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
       s += std::string("uniform ") + kSamplers[target] + " ember_stage" + Index(i) + ";\n";
   }
   s += "uniform vec4 ember_tfactor;\nout vec4 ember_target0;\n";
-  if (key.fog)
-    s += "uniform vec4 ember_fog;\nuniform vec4 ember_fog_color;\nin float ember_varying_FOG;\n";
-  if (key.fog >= kFogTable && key.fog < kFogFromSpecular) s += FogFactorGlsl(key.fog - kFogTable);
+  const bool tableFog = key.fog >= kFogTable && key.fog < kFogFromSpecular;
+  if (key.fog) s += "uniform vec4 ember_fog;\nuniform vec4 ember_fog_color;\n";
+  if (key.fog && !tableFog) s += "in float ember_varying_FOG;\n";
+  if (tableFog) s += FogFactorGlsl(key.fog - kFogTable);
   s += AlphaTestGlsl();
   auto read = [&](int varying, const std::string& name) {
     return programmed ? VaryingRead(key, varying, name) : name;
@@ -382,8 +381,10 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
     s += "    current.rgb = mix(ember_fog_color.rgb, current.rgb, clamp(ember_varying_FOG, 0.0, "
          "1.0));\n";
   else if (key.fog)
-    s += "    current.rgb = mix(ember_fog_color.rgb, current.rgb, "
-         "ember_fog_factor(ember_varying_FOG));\n";
+    // The window depth is Direct3D's z / w; 1 / gl_FragCoord.w is the clip w, a perspective
+    // projection's view depth.
+    s += "    float fogDepth = ember_fog.w != 0.0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;\n"
+         "    current.rgb = mix(ember_fog_color.rgb, current.rgb, ember_fog_factor(fogDepth));\n";
   s += "    ember_target0 = current;\n"
        "    if (!ember_alpha_passes(current.a)) discard;\n}\n";
   return s;

@@ -36,11 +36,17 @@ enum FixedStages : uint8_t {
 };
 
 // The varyings a programmed stage shares with the generated one, by semantic.
-enum FixedVarying { kVaryingColor0 = 0, kVaryingColor1 = 1, kVaryingTexcoord0 = 2 };
-constexpr int kFixedVaryings = 10;  // COLOR0-1, TEXCOORD0-7
+enum FixedVarying {
+  kVaryingColor0 = 0,
+  kVaryingColor1 = 1,
+  kVaryingTexcoord0 = 2,
+  kVaryingFog = 10,  // a vertex shader's FOG, the fog factor
+};
+constexpr int kFixedVaryings = 11;  // COLOR0-1, TEXCOORD0-7, FOG
 
 constexpr uint8_t kFogTable = 4;
 constexpr uint8_t kFogFromSpecular = 8;
+constexpr uint8_t kFogFromShader = 9;
 constexpr uint8_t kProjected = 0x80;
 
 // What the generated shaders depend on; compared byte for byte, so it has no padding holes.
@@ -63,7 +69,7 @@ struct FixedFunctionKey {
   uint8_t texcoordSize[8];          // floats of each TEXCOORDn of the vertices; 0: none
   // Fog (both stages generated only): 0 off; D3DFOG_EXP, EXP2 or LINEAR computed per vertex;
   // kFogTable + mode computed per pixel from the depth; kFogFromSpecular: the vertices'
-  // specular alpha is the fog factor.
+  // specular alpha is the fog factor; kFogFromShader: the programmed vertex stage's FOG is.
   uint8_t fog;
   // Pixel stage.
   uint8_t specularEnable;

@@ -314,8 +314,9 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   const bool programmed = key.generated == kGeneratePixel;
   std::string s = "#version 330 core\n";
   for (int v = 0; v < kFixedVaryings; ++v) {
-    const std::string name = v < kVaryingTexcoord0 ? "ember_varying_COLOR" + Index(v)
-                                                   : "ember_varying_TEXCOORD" + Index(v - 2);
+    const std::string name = v == kVaryingFog        ? std::string("ember_varying_FOG0")
+                             : v < kVaryingTexcoord0 ? "ember_varying_COLOR" + Index(v)
+                                                     : "ember_varying_TEXCOORD" + Index(v - 2);
     if (programmed && key.varyingSize[v] >= 1 && key.varyingSize[v] <= 4)
       s += std::string("in ") + kTypes[key.varyingSize[v]] + " " + name + ";\n";
     else if (!programmed && (v < kVaryingTexcoord0 || v - kVaryingTexcoord0 < key.stageCount))
@@ -330,7 +331,7 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   s += "uniform vec4 ember_tfactor;\nout vec4 ember_target0;\n";
   const bool tableFog = key.fog >= kFogTable && key.fog < kFogFromSpecular;
   if (key.fog) s += "uniform vec4 ember_fog;\nuniform vec4 ember_fog_color;\n";
-  if (key.fog && !tableFog) s += "in float ember_varying_FOG;\n";
+  if (key.fog && !tableFog && key.fog != kFogFromShader) s += "in float ember_varying_FOG;\n";
   if (tableFog) s += FogFactorGlsl(key.fog - kFogTable);
   s += AlphaTestGlsl();
   auto read = [&](int varying, const std::string& name) {
@@ -378,8 +379,9 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
   }
   if (key.specularEnable) s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   if (key.fog >= kFogFromSpecular || (key.fog && key.fog < kFogTable))
-    s += "    current.rgb = mix(ember_fog_color.rgb, current.rgb, clamp(ember_varying_FOG, 0.0, "
-         "1.0));\n";
+    s += std::string("    current.rgb = mix(ember_fog_color.rgb, current.rgb, clamp(") +
+         (key.fog == kFogFromShader ? "ember_varying_FOG0" : "ember_varying_FOG") +
+         ", 0.0, 1.0));\n";
   else if (key.fog)
     // The window depth is Direct3D's z / w; 1 / gl_FragCoord.w is the clip w, a perspective
     // projection's view depth.

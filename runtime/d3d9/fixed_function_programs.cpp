@@ -147,6 +147,14 @@ void MakeFixedFunctionKey(const StateMirror& states, const FixedFunctionState& f
   if (varyings) std::memcpy(key.varyingSize, varyings, sizeof key.varyingSize);
   if (generated != kGeneratePixel) MakeVertexKey(states, fixed, declaration, key);
   if (generated == kGenerateBoth) key.fog = FogOf(states, key.pretransformed);
+  // Under a vertex shader, table fog as ever, else the factor the shader writes to FOG.
+  if (generated == kGeneratePixel && states.Render(D3DRS_FOGENABLE)) {
+    const DWORD table = states.Render(D3DRS_FOGTABLEMODE);
+    if (table >= D3DFOG_EXP && table <= D3DFOG_LINEAR)
+      key.fog = uint8_t(kFogTable + table);
+    else if (key.varyingSize[kVaryingFog])
+      key.fog = kFogFromShader;
+  }
   if (generated != kGenerateVertex) {
     MakePixelKey(states, fixed, textures, key);
     return;

@@ -177,7 +177,7 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
 void Effect::CollectPassStates(size_t technique, const FxPass& source, EffectPass& pass,
                                const char* fileName) {
   // Only the fixed-function pixel stage fogs.
-  const bool programmed = source.vertexShader.present || source.pixelShader.present;
+  const bool programmed = source.pixelShader.present;
   for (const FxState& state : source.states) {
     const bool fogged = FxStateTarget(state.target) == FxStateTarget::Render &&
                         state.type == D3DRS_FOGENABLE && (state.value || state.parameter >= 0);

@@ -69,9 +69,9 @@ struct FxCompiledPass {
   // fixed-function pipeline, linked by semantic.
   std::string vertexGlsl;
   std::string fragmentGlsl;
-  // With one stage: the floats of COLOR0, COLOR1 and TEXCOORD0-7 that the vertex shader writes,
-  // or whether the pixel shader reads them (each as a float4); 0: not at all.
-  uint8_t fixedVaryings[10] = {};
+  // With one stage: the floats of COLOR0, COLOR1, TEXCOORD0-7 and FOG that the vertex shader
+  // writes, or whether the pixel shader reads them (each as a float4; never FOG); 0: not at all.
+  uint8_t fixedVaryings[11] = {};
   FxUniformBlock vertexUniforms;
   FxUniformBlock fragmentUniforms;
   std::vector<FxSamplerBinding> samplers;

@@ -265,12 +265,14 @@ void MergeSamplers(const std::vector<FxSamplerBinding>& stage, std::vector<FxSam
 }
 
 // The index of a varying the fixed-function pipeline shares with a programmed stage
-// (COLOR0-1, TEXCOORD0-7, as FxCompiledPass::fixedVaryings orders them); -1 for another.
-int FixedVaryingIndex(const std::string& semantic) {
+// (COLOR0-1, TEXCOORD0-7, a vertex shader's FOG, as FxCompiledPass::fixedVaryings orders
+// them); -1 for another.
+int FixedVaryingIndex(const std::string& semantic, bool vertex) {
   uint32_t usage = 0, index = 0;
   if (!ParseDeclUsage(semantic, usage, index)) return -1;
   if (usage == D3DDECLUSAGE_COLOR && index < 2) return int(index);
   if (usage == D3DDECLUSAGE_TEXCOORD && index < 8) return 2 + int(index);
+  if (usage == D3DDECLUSAGE_FOG && index == 0 && vertex) return 10;
   return -1;
 }
 
@@ -293,7 +295,7 @@ bool CompileOneStage(const FxEffect& effect, const FxPass& pass, const char* fil
   FxStageResult stage;
   if (!CompileStage(effect, call, vertex, fileName, label, stage, error)) return false;
   for (const FxVarying& varying : stage.varyings) {
-    const int index = FixedVaryingIndex(varying.semantic);
+    const int index = FixedVaryingIndex(varying.semantic, vertex);
     const bool plain = varying.arraySize == 0 && varying.components >= 1 && varying.components <= 4;
     if (index < 0 || !plain) {
       // A vertex output nothing reads is harmless; a pixel input nothing writes is not.

@@ -675,7 +675,8 @@ TEST_F(EffectDrawTest, APassWithoutShadersDrawsWithTheFixedFunctionPipeline) {
 // its rectangle, columns 10 to 29 and rows 20 to 39, and multiplies the texel it reads at
 // TEXCOORD0 (a float2) by the diffuse colour and the tint: 0x8040C0 * 0xFFFF80 * (0.5, 1, 1) on
 // the left texel, 0x20E0FF * 0xFFFF80 * (0.5, 1, 1) on the right. A vertex-shader-only pass
-// gets the default stage 0, which modulates its COLOR0 by the white of no texture.
+// gets the default stage 0, which modulates its COLOR0 by the white of no texture, and the
+// pipeline's fog.
 TEST_F(EffectDrawTest, PassesThatProgramOneStageRunTheOtherOnTheFixedFunctionPipeline) {
   IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFF8040C0u, 0xFF20E0FFu});
   ASSERT_NE(texture, nullptr);
@@ -692,7 +693,18 @@ TEST_F(EffectDrawTest, PassesThatProgramOneStageRunTheOtherOnTheFixedFunctionPip
       "    PixelShader = compile ps_2_0 SpritePS(); } }\n"
       "technique VertexOnly { pass P { CullMode = None; PixelShader = NULL;\n"
       "    VertexShader = compile vs_2_0 MainVS(); } }\n"
-      "technique Model3 { pass P { PixelShader = compile ps_3_0 SpritePS(); } }\n";
+      "technique Model3 { pass P { PixelShader = compile ps_3_0 SpritePS(); } }\n"
+      "void FogVS(float3 p : POSITION, out float4 position : POSITION, out float4 diffuse : "
+      "COLOR0,\n"
+      "           out float fog : FOG) { position = float4(p.xy, 0.5, 1); diffuse = color; fog = "
+      "0.25; }\n"
+      "technique VertexFog { pass P { CullMode = None; ZEnable = false; FogEnable = true; FogColor "
+      "= 0xFFFF0000;\n"
+      "    VertexShader = compile vs_2_0 FogVS(); } }\n"
+      "technique TableFog { pass P { CullMode = None; ZEnable = false; FogEnable = true; FogColor "
+      "= 0xFFFF0000;\n"
+      "    FogTableMode = Linear; FogStart = 0; FogEnd = 1;\n"
+      "    VertexShader = compile vs_2_0 FogVS(); } }\n";
   std::string errors;
   ID3DXEffect* effect = Load(WriteEffect("one_stage.fx", kEffect), nullptr, &errors);
   ASSERT_NE(effect, nullptr) << errors;
@@ -736,6 +748,16 @@ TEST_F(EffectDrawTest, PassesThatProgramOneStageRunTheOtherOnTheFixedFunctionPip
   ASSERT_FALSE(pixels.empty());
   ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0x4080FFu, "vertex shader's COLOR0");
   EXPECT_EQ(Rgb(pixels, 10, 10), background);
+  // Fog toward red: by the factor the shader writes to FOG, 0.25, or by the table's linear
+  // factor at the depth of 0.5 it writes, 0.5.
+  ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("VertexFog")), D3D_OK);
+  pixels = DrawDeclared(effect, positions, Square(0, 0, 0.5f), 3 * sizeof(float));
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0xCF2040u, "the shader's fog factor");
+  ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("TableFog")), D3D_OK);
+  pixels = DrawDeclared(effect, positions, Square(0, 0, 0.5f), 3 * sizeof(float));
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0xA04080u, "table fog at depth 0.5");
   EXPECT_EQ(effect->Release(), 0u);
   EXPECT_EQ(texture->Release(), 0u);
 }

@@ -346,14 +346,14 @@ TEST(FxCompilerErrors, OneStagePassesAndBadIndices) {
   ASSERT_TRUE(CompilePass(effect, 0, 0, "fixed.fx", pass, error)) << error;
   EXPECT_FALSE(pass.vertexGlsl.empty());
   EXPECT_TRUE(pass.fragmentGlsl.empty());
-  const uint8_t written[10] = {0, 0, 2};  // TEXCOORD0 as a float2
+  const uint8_t written[11] = {0, 0, 2};  // TEXCOORD0 as a float2
   EXPECT_EQ(std::memcmp(pass.fixedVaryings, written, sizeof written), 0);
   ASSERT_TRUE(CompilePass(effect, 0, 1, "fixed.fx", pass, error)) << error;
   EXPECT_TRUE(pass.vertexGlsl.empty());
   // The pixel shader reads its float2 from the float4 the generated stage writes.
   EXPECT_NE(pass.fragmentGlsl.find("in vec4 ember_varying_TEXCOORD1;"), std::string::npos)
       << pass.fragmentGlsl;
-  const uint8_t read[10] = {0, 0, 0, 4};
+  const uint8_t read[11] = {0, 0, 0, 4};
   EXPECT_EQ(std::memcmp(pass.fixedVaryings, read, sizeof read), 0);
   EXPECT_FALSE(CompilePass(effect, 0, 2, "fixed.fx", pass, error));
   EXPECT_EQ(error,

@@ -1,7 +1,8 @@
 // Effects in the styles Direct3D 9 content ships (tests/data/fx/collection), counted by class:
 // techniques ValidateTechnique passes, and of those, the ones whose every pass state the
-// device honours (no "not honoured" line names them). Every class must load whole; the
-// fixed-function classes must honour every state they set.
+// device honours (no "not honoured" line names them). Every class must load whole, and every
+// class that leaves a stage to the fixed-function pipeline must honour every state it sets
+// (fog after a pixel shader is not applied yet).
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -23,14 +24,14 @@ struct Entry {
 };
 
 const Entry kCollection[] = {
-    {"programmable_diffuse.fx", kProgrammable, {"Textured", "Untextured"}},
+    {"programmable_diffuse.fx", kProgrammable, {"Textured", "TexturedFog", "Untextured"}},
     {"programmable_asm.fx", kProgrammable, {"AsmModulate"}},
     {"pixel_sprite.fx", kPixelOnly, {"Grayscale", "Pulse"}},
     {"pixel_postprocess.fx", kPixelOnly, {"Bloom", "Sepia"}},
     {"pixel_asm.fx", kPixelOnly, {"ModulateDiffuse"}},
     {"nullvs_screen.fx", kNullVertexShader, {"Copy", "Downsample"}},
     {"nullvs_particles.fx", kNullVertexShader, {"Additive", "AlphaBlended"}},
-    {"vertex_wave.fx", kVertexOnly, {"Water", "WaterVs11"}},
+    {"vertex_wave.fx", kVertexOnly, {"Water", "WaterVs11", "FoggedWater"}},
     {"vertex_skinned.fx", kVertexOnly, {"Skinned"}},
     {"fixed_multitexture.fx", kFixed, {"LightMapped", "Detailed", "Decal"}},
     {"fixed_lit.fx", kFixed, {"PointLit", "Spot", "SunAndVertexColours"}},
@@ -73,7 +74,7 @@ TEST_F(EffectCollectionTest, EveryClassOfTheCollectionValidates) {
       for (size_t at = debug.find(mine); at != std::string::npos; at = debug.find(mine, at + 1))
         skipped = skipped || debug.find("is not honoured", at) < debug.find('\n', at);
       if (!skipped) ++honoured[entry.cls];
-      EXPECT_TRUE(!skipped || (entry.cls != kFixed && entry.cls != kFog))
+      EXPECT_TRUE(!skipped || entry.cls == kProgrammable)
           << entry.file << ", technique " << name << ": " << debug;
     }
     if (effect) {

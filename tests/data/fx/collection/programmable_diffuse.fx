@@ -36,6 +36,25 @@ technique Textured
     }
 }
 
+// Fog as older content writes it: the vertex shader's distance in FOG.
+float4x4 WorldView : WORLDVIEW;
+void FogVS(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0,
+           out VS_OUT o, out float fog : FOG)
+{
+    o = LitVS(pos, normal, uv);
+    fog = saturate((200 - mul(pos, WorldView).z) / 180);
+}
+
+technique TexturedFog
+{
+    pass P0
+    {
+        FogEnable = true; FogColor = 0xFF8090A0;
+        VertexShader = compile vs_2_0 FogVS();
+        PixelShader = compile ps_2_0 TexturedPS();
+    }
+}
+
 technique Untextured
 {
     pass P0

@@ -37,3 +37,21 @@ technique WaterVs11
         VertexShader = compile vs_1_1 WaveVS();
     }
 }
+
+// The same water, fogged by the distance the vertex shader writes.
+float4x4 WorldView;
+void FoggedWaveVS(float4 pos : POSITION, float2 uv : TEXCOORD0, out VS_OUT o, out float fog : FOG)
+{
+    o = WaveVS(pos, uv);
+    fog = saturate((100 - mul(pos, WorldView).z) / 90);
+}
+
+technique FoggedWater
+{
+    pass P0
+    {
+        FogEnable = true; FogColor = 0xFF506070;
+        Texture[0] = <WaterTexture>;
+        VertexShader = compile vs_2_0 FoggedWaveVS();
+    }
+}

@@ -123,6 +123,11 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   // Binds the textures and samplers of the stages a draw samples (bit i: stage i).
   void ApplyTextures(unsigned stageMask) { textures_.Apply(gl_, stageMask, states_); }
   const SurfaceUpload& UpdateSurfaceCopy() const { return upload_; }
+  // The fixed-function key of the current states for a pass that programs one stage, over the
+  // current vertex declaration (or none).
+  void MakeFixedKey(FixedStages generated, const uint8_t* varyings, FixedFunctionKey& key) const {
+    MakeFixedFunctionKey(states_, fixed_, declaration_, textures_, generated, varyings, key);
+  }
   // Where the program last put the (never shown) hardware cursor.
   POINT CursorPosition() const { return cursor_; }
 

@@ -60,7 +60,19 @@ HRESULT Device::CheckDrawInputs(int64_t firstVertex, UINT vertexCount) const {
 bool Device::PrepareDraw(int baseVertex) {
   FlushRenderStates(states_, gl_, int(present_.BackBufferWidth), int(present_.BackBufferHeight));
   BindBackBuffer();
-  if (program_) {
+  if (program_ && program_->Generated() != kGenerateBoth) {
+    // A pass that programs one stage, with the other generated for the states now.
+    FixedFunctionKey key;
+    MakeFixedKey(program_->Generated(), program_->Varyings(), key);
+    const FixedFunctionPrograms::Program* linked = program_->Linked(key);
+    if (!linked) return false;
+    unsigned stages = programSamplers_;
+    for (int i = 0; i < key.stageCount; ++i)
+      if (key.stages[i].textureTarget) stages |= 1u << i;
+    ApplyTextures(stages);
+    gl_.UseProgram(linked->name);
+    FixedFunctionPrograms::SetUniforms(gl_, *linked, states_, fixed_, viewport_);
+  } else if (program_) {
     ApplyTextures(programSamplers_);
     gl_.UseProgram(program_->Name());
     gl_.VertexColourOrder(declaration_->ColourLocations());
@@ -68,7 +80,7 @@ bool Device::PrepareDraw(int baseVertex) {
                              states_.Render(D3DRS_ALPHAREF));
   } else {
     FixedFunctionKey key;
-    MakeFixedFunctionKey(states_, fixed_, *declaration_, textures_, key);
+    MakeFixedKey(kGenerateBoth, nullptr, key);
     const FixedFunctionPrograms::Program* fixed = fixedPrograms_.Find(gl_, key);
     if (!fixed) return false;
     unsigned stages = 0;

@@ -71,6 +71,7 @@ bool Device::PrepareDraw(int baseVertex) {
       if (key.stages[i].textureTarget) stages |= 1u << i;
     ApplyTextures(stages);
     gl_.UseProgram(linked->name);
+    gl_.VertexColourOrder(declaration_->ColourLocations());
     FixedFunctionPrograms::SetUniforms(gl_, *linked, states_, fixed_, viewport_);
   } else if (program_) {
     ApplyTextures(programSamplers_);

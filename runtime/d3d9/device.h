@@ -123,6 +123,11 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   // Binds the textures and samplers of the stages a draw samples (bit i: stage i).
   void ApplyTextures(unsigned stageMask) { textures_.Apply(gl_, stageMask, states_); }
   const SurfaceUpload& UpdateSurfaceCopy() const { return upload_; }
+  // The fixed-function key of the current states for a pass that programs one stage, over the
+  // current vertex declaration (or none).
+  void MakeFixedKey(FixedStages generated, const uint8_t* varyings, FixedFunctionKey& key) const {
+    MakeFixedFunctionKey(states_, fixed_, declaration_, textures_, generated, varyings, key);
+  }
   // Where the program last put the (never shown) hardware cursor.
   POINT CursorPosition() const { return cursor_; }
 
@@ -149,7 +154,8 @@ class Device : public com::ComObject<IDirect3DDevice9>, public IEmberDevice9 {
   // Puts the dirty states, the program's textures, the back buffer, the program and the
   // vertex inputs into GL; without a program, the fixed-function pipeline's. False when
   // there is nothing to draw with.
-  bool PrepareDraw();
+  // `baseVertex`: where the vertex arrays start, for profiles without base vertex draws.
+  bool PrepareDraw(int baseVertex = 0);
 
   IDirect3D9* direct3D_ = nullptr;
   D3DDEVICE_CREATION_PARAMETERS creation_{};

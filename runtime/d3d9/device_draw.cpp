@@ -57,17 +57,30 @@ HRESULT Device::CheckDrawInputs(int64_t firstVertex, UINT vertexCount) const {
   return D3D_OK;
 }
 
-bool Device::PrepareDraw() {
+bool Device::PrepareDraw(int baseVertex) {
   FlushRenderStates(states_, gl_, int(present_.BackBufferWidth), int(present_.BackBufferHeight));
   BindBackBuffer();
-  if (program_) {
+  if (program_ && program_->Generated() != kGenerateBoth) {
+    // A pass that programs one stage, with the other generated for the states now.
+    FixedFunctionKey key;
+    MakeFixedKey(program_->Generated(), program_->Varyings(), key);
+    const FixedFunctionPrograms::Program* linked = program_->Linked(key);
+    if (!linked) return false;
+    unsigned stages = programSamplers_;
+    for (int i = 0; i < key.stageCount; ++i)
+      if (key.stages[i].textureTarget) stages |= 1u << i;
+    ApplyTextures(stages);
+    gl_.UseProgram(linked->name);
+    FixedFunctionPrograms::SetUniforms(gl_, *linked, states_, fixed_, viewport_);
+  } else if (program_) {
     ApplyTextures(programSamplers_);
     gl_.UseProgram(program_->Name());
+    gl_.VertexColourOrder(declaration_->ColourLocations());
     program_->ApplyAlphaTest(states_.Render(D3DRS_ALPHATESTENABLE), states_.Render(D3DRS_ALPHAFUNC),
                              states_.Render(D3DRS_ALPHAREF));
   } else {
     FixedFunctionKey key;
-    MakeFixedFunctionKey(states_, fixed_, *declaration_, textures_, key);
+    MakeFixedKey(kGenerateBoth, nullptr, key);
     const FixedFunctionPrograms::Program* fixed = fixedPrograms_.Find(gl_, key);
     if (!fixed) return false;
     unsigned stages = 0;
@@ -75,9 +88,10 @@ bool Device::PrepareDraw() {
       if (key.stages[i].textureTarget) stages |= 1u << i;
     ApplyTextures(stages);
     gl_.UseProgram(fixed->name);
+    gl_.VertexColourOrder(declaration_->ColourLocations());
     FixedFunctionPrograms::SetUniforms(gl_, *fixed, states_, fixed_, viewport_);
   }
-  vertexArrays_.Bind(gl_, *declaration_, streams_, indices_);
+  vertexArrays_.Bind(gl_, *declaration_, streams_, indices_, baseVertex);
   return true;
 }
 
@@ -109,7 +123,10 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
   // The indices must stay within the range the caller names, relative to the base vertex.
   const HRESULT status = CheckDrawInputs(int64_t(baseVertexIndex) + minVertexIndex, numVertices);
   if (FAILED(status)) return status;
-  if (!PrepareDraw()) return D3DERR_INVALIDCALL;
+  // Without base vertex draws (gl_profile.h) the vertex arrays start at the base vertex, which
+  // a buffer offset cannot put before the stream's start.
+  const int arraysBase = kGLProfile.baseVertexDraws ? 0 : baseVertexIndex;
+  if (arraysBase < 0 || !PrepareDraw(arraysBase)) return D3DERR_INVALIDCALL;
   gl_.DrawElements(mode, int(count), indices_->IndexType(),
                    size_t(startIndex) * indices_->IndexSize(), int(baseVertexIndex));
   return D3D_OK;

@@ -52,7 +52,9 @@ class IEmberDevice9 : public IUnknown {
   static constexpr int kMaxScreenQuads = 512;
 
   // Builds a pass's program from the pass compiler's output (its uniform blocks are moved out
-  // of `compiled`), with the caller's reference; null with the driver's words on failure.
+  // of `compiled`), with the caller's reference; null with the driver's words on failure. A
+  // pass that programs one stage is linked at each draw with the fixed-function pipeline's
+  // other stage for the states of that draw (linked once per state that shapes it).
   virtual IEmberProgram* CreateProgram(FxCompiledPass& compiled, std::string& error) = 0;
   // The program the next draws run and the sampler stages it reads (bit i: stage i). With
   // none, draws run the device's fixed-function pipeline.

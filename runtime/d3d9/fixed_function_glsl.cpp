@@ -1,10 +1,10 @@
 // The fixed-function pipeline as GLSL: the vertex stage (transform, lighting with Direct3D 9's
 // formulas, texture coordinates) and the pixel stage (the texture stages' operations, the
-// specular add, the alpha test). Fog is not generated: FOGENABLE is off by default and the
-// effects that turn it on are told so.
+// specular add, fog, the alpha test).
 #include <string>
 
 #include "runtime/d3d9/fixed_function.h"
+#include "runtime/d3d9/gl_profile.h"
 #include "runtime/fx/alpha_test.h"
 
 namespace ember::d3d9 {
@@ -12,6 +12,26 @@ namespace ember::d3d9 {
 namespace {
 
 std::string Index(int i) { return std::to_string(i); }
+
+// Whether the vertex stage hands texture coordinate set `i` on: to the pixel shader that reads
+// it, or to the generated stage that samples with it.
+bool WritesTexcoord(const FixedFunctionKey& key, int i) {
+  return key.generated == kGenerateVertex ? key.varyingSize[kVaryingTexcoord0 + i] != 0
+                                          : i < key.stageCount;
+}
+
+// A varying the programmed vertex stage writes, as the vec4 the generated pixel stage reads:
+// Direct3D fills what a shader leaves out with 0, and w with 1; a colour never written is
+// white for the diffuse and black for the specular.
+std::string VaryingRead(const FixedFunctionKey& key, int varying, const std::string& name) {
+  const int size = key.varyingSize[varying];
+  if (size == 0)
+    return varying == kVaryingColor0   ? "vec4(1.0)"
+           : varying == kVaryingColor1 ? "vec4(0.0)"
+                                       : "vec4(0.0, 0.0, 0.0, 1.0)";
+  static const char* const kFill[] = {"", ", 0.0, 0.0, 1.0)", ", 0.0, 1.0)", ", 1.0)", ""};
+  return size >= 4 ? name : "vec4(" + name + kFill[size];
+}
 
 // A light's vectors in ember_lights: diffuse, specular, ambient, position (view space, w the
 // range), direction (view space, normalised), (falloff, attenuation 0, 1, 2), (cos theta/2,
@@ -87,6 +107,38 @@ std::string TexcoordGlsl(const FixedFunctionKey& key, int stage) {
   return "vec4(0.0, 0.0, 0.0, 1.0)";
 }
 
+// The coordinates a stage hands on: the source's, or their product with D3DTS_TEXTUREn. Direct3D
+// extends the source with a 1 after its last component and zeros after that, so a 2D set's
+// translation sits in the matrix's third row.
+std::string TransformedTexcoordGlsl(const FixedFunctionKey& key, int stage) {
+  const FixedFunctionKey::Stage& s = key.stages[stage];
+  const std::string source = TexcoordGlsl(key, stage);
+  if (!s.textureTransform) return source;
+  int size = 3;  // generated coordinates are 3D
+  if (s.texcoordGen == 0)
+    size =
+        s.texcoordSet < 8 && key.texcoordSize[s.texcoordSet] ? key.texcoordSize[s.texcoordSet] : 4;
+  static const char* const kExtended[] = {"", "vec4(@.x, 1.0, 0.0, 0.0)", "vec4(@.xy, 1.0, 0.0)",
+                                          "vec4(@.xyz, 1.0)", "@"};
+  std::string extended = kExtended[size];
+  extended.replace(extended.find('@'), 1, source);
+  return std::string(fixed_uniform::kTextureMatrix) + Index(stage) + " * " + extended;
+}
+
+// Direct3D's fog factor of a depth for a mode: linear between start and end, or exponential
+// in the density; 1 leaves the colour, 0 is all fog.
+std::string FogFactorGlsl(int mode) {
+  std::string s = "float ember_fog_factor(float d)\n{\n";
+  if (mode == D3DFOG_LINEAR)
+    s += "    float range = ember_fog.y - ember_fog.x;\n"
+         "    return range != 0.0 ? clamp((ember_fog.y - d) / range, 0.0, 1.0) : 1.0;\n";
+  else if (mode == D3DFOG_EXP)
+    s += "    return clamp(exp(-d * ember_fog.z), 0.0, 1.0);\n";
+  else
+    s += "    return clamp(exp(-(d * ember_fog.z) * (d * ember_fog.z)), 0.0, 1.0);\n";
+  return s + "}\n";
+}
+
 // An argument of a stage: its source, then the complement and the alpha replication.
 std::string Argument(DWORD argument, int stage) {
   std::string value;
@@ -107,7 +159,10 @@ std::string Argument(DWORD argument, int stage) {
     case D3DTA_SPECULAR:
       value = "specular";
       break;
-    default:  // D3DTA_TEMP: no stage writes it here
+    case D3DTA_TEMP:
+      value = "temp";
+      break;
+    default:
       value = "vec4(0.0)";
       break;
   }
@@ -175,20 +230,27 @@ std::string Operation(DWORD op, const std::string a[3], const std::string& part,
 }  // namespace
 
 std::string FixedVertexGlsl(const FixedFunctionKey& key) {
-  std::string s = "#version 330 core\nin vec4 ember_in_position;\n";
+  std::string s = EMBER_GLSL_VERSION "in vec4 ember_in_position;\n";
   if (key.hasNormal) s += "in vec3 ember_in_normal;\n";
   for (int i = 0; i < 2; ++i)
     if (key.hasColor[i]) s += "in vec4 ember_in_color" + Index(i) + ";\n";
   for (int i = 0; i < 8; ++i)
     if (key.texcoordSize[i]) s += "in vec4 ember_in_texcoord" + Index(i) + ";\n";
+  for (int i = 0; i < kFixedStages; ++i)
+    if (WritesTexcoord(key, i) && key.stages[i].textureTransform)
+      s += "uniform mat4 " + std::string(fixed_uniform::kTextureMatrix) + Index(i) + ";\n";
+  // Per-vertex fog hands the pixel stage its factor; table fog reads the pixel's own depth.
+  const bool vertexFog = key.fog && (key.fog < kFogTable || key.fog >= kFogFromSpecular);
+  if (vertexFog) s += "uniform vec4 ember_fog;\nout float ember_varying_FOG;\n";
+  if (key.fog && key.fog < kFogTable) s += FogFactorGlsl(key.fog);
   s += "uniform mat4 ember_wvp;\nuniform mat4 ember_wv;\nuniform vec4 ember_viewport;\n"
        "uniform vec4 ember_ambient;\nuniform vec4 ember_material[5];\n"
        "uniform vec4 ember_lights[" +
        Index(kFixedLights * fixed_uniform::kLightVectors) +
        "];\n"
        "out vec4 ember_varying_COLOR0;\nout vec4 ember_varying_COLOR1;\n";
-  for (int i = 0; i < key.stageCount; ++i)
-    s += "out vec4 ember_varying_TEXCOORD" + Index(i) + ";\n";
+  for (int i = 0; i < kFixedStages; ++i)
+    if (WritesTexcoord(key, i)) s += "out vec4 ember_varying_TEXCOORD" + Index(i) + ";\n";
   s += "void main()\n{\n";
   const std::string color0 = key.hasColor[0] ? "ember_in_color0" : "vec4(1.0)";
   const std::string color1 = key.hasColor[1] ? "ember_in_color1" : "vec4(0.0)";
@@ -236,31 +298,61 @@ std::string FixedVertexGlsl(const FixedFunctionKey& key) {
            ";\n";
     }
   }
-  for (int i = 0; i < key.stageCount; ++i)
-    s += "    ember_varying_TEXCOORD" + Index(i) + " = " + TexcoordGlsl(key, i) + ";\n";
+  for (int i = 0; i < kFixedStages; ++i)
+    if (WritesTexcoord(key, i))
+      s +=
+          "    ember_varying_TEXCOORD" + Index(i) + " = " + TransformedTexcoordGlsl(key, i) + ";\n";
+  // The factor of per-vertex fog: along the view depth, or the specular alpha.
+  if (key.fog >= kFogFromSpecular)
+    s += "    ember_varying_FOG = ember_varying_COLOR1.a;\n";
+  else if (key.fog && key.fog < kFogTable)
+    s += "    ember_varying_FOG = ember_fog_factor(position.z);\n";
   return s + "}\n";
 }
 
 std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
-  std::string s =
-      "#version 330 core\nin vec4 ember_varying_COLOR0;\nin vec4 ember_varying_COLOR1;\n";
+  static const char* const kTypes[] = {"", "float", "vec2", "vec3", "vec4"};
+  const bool programmed = key.generated == kGeneratePixel;
+  std::string s = EMBER_GLSL_VERSION;
+  for (int v = 0; v < kFixedVaryings; ++v) {
+    const std::string name = v == kVaryingFog        ? std::string("ember_varying_FOG0")
+                             : v < kVaryingTexcoord0 ? "ember_varying_COLOR" + Index(v)
+                                                     : "ember_varying_TEXCOORD" + Index(v - 2);
+    if (programmed && key.varyingSize[v] >= 1 && key.varyingSize[v] <= 4)
+      s += std::string("in ") + kTypes[key.varyingSize[v]] + " " + name + ";\n";
+    else if (!programmed && (v < kVaryingTexcoord0 || v - kVaryingTexcoord0 < key.stageCount))
+      s += "in vec4 " + name + ";\n";
+  }
   for (int i = 0; i < key.stageCount; ++i) {
-    s += "in vec4 ember_varying_TEXCOORD" + Index(i) + ";\n";
     const uint8_t target = key.stages[i].textureTarget;
+    static const char* const kSamplers[] = {"", "", "sampler2D", "sampler3D", "samplerCube"};
     if (target)
-      s += std::string(target == 3 ? "uniform sampler3D" : "uniform sampler2D") + " ember_stage" +
-           Index(i) + ";\n";
+      s += std::string("uniform ") + kSamplers[target] + " ember_stage" + Index(i) + ";\n";
   }
   s += "uniform vec4 ember_tfactor;\nout vec4 ember_target0;\n";
+  const bool tableFog = key.fog >= kFogTable && key.fog < kFogFromSpecular;
+  if (key.fog) s += "uniform vec4 ember_fog;\nuniform vec4 ember_fog_color;\n";
+  if (key.fog && !tableFog && key.fog != kFogFromShader) s += "in float ember_varying_FOG;\n";
+  if (tableFog) s += FogFactorGlsl(key.fog - kFogTable);
   s += AlphaTestGlsl();
-  s += "void main()\n{\n    vec4 diffuse = ember_varying_COLOR0;\n"
-       "    vec4 specular = ember_varying_COLOR1;\n    vec4 current = diffuse;\n";
+  auto read = [&](int varying, const std::string& name) {
+    return programmed ? VaryingRead(key, varying, name) : name;
+  };
+  s += "void main()\n{\n    vec4 diffuse = " + read(kVaryingColor0, "ember_varying_COLOR0") +
+       ";\n    vec4 specular = " + read(kVaryingColor1, "ember_varying_COLOR1") +
+       ";\n    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";
   for (int i = 0; i < key.stageCount; ++i) {
     const FixedFunctionKey::Stage& stage = key.stages[i];
     const std::string texel = "texel" + Index(i);
-    const std::string coord = "ember_varying_TEXCOORD" + Index(i);
+    std::string coord = "coord" + Index(i);
+    s += "    vec4 " + coord + " = " +
+         read(kVaryingTexcoord0 + i, "ember_varying_TEXCOORD" + Index(i)) + ";\n";
+    // A projected transform divides by the last coordinate it keeps, at each pixel.
+    const int count = stage.textureTransform & ~kProjected;
+    if ((stage.textureTransform & kProjected) && count >= 2)
+      coord = "(" + coord + " / " + coord + "[" + Index(count - 1) + "])";
     // A stage without a texture reads white, so the default MODULATE passes the colour on.
-    if (stage.textureTarget == 3)
+    if (stage.textureTarget >= 3)
       s += "    vec4 " + texel + " = texture(ember_stage" + Index(i) + ", " + coord + ".xyz);\n";
     else if (stage.textureTarget)
       s += "    vec4 " + texel + " = texture(ember_stage" + Index(i) + ", " + coord + ".xy);\n";
@@ -283,9 +375,19 @@ std::string FixedFragmentGlsl(const FixedFunctionKey& key) {
     } else if (a == "dot3") {
       a = "clamp(4.0 * dot(" + alpha[1] + ".rgb - 0.5, " + alpha[2] + ".rgb - 0.5), 0.0, 1.0)";
     }
-    s += "    current = clamp(vec4(" + rgb + ", " + a + "), 0.0, 1.0);\n";
+    s += std::string(stage.resultTemp ? "    temp" : "    current") + " = clamp(vec4(" + rgb +
+         ", " + a + "), 0.0, 1.0);\n";
   }
   if (key.specularEnable) s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  if (key.fog >= kFogFromSpecular || (key.fog && key.fog < kFogTable))
+    s += std::string("    current.rgb = mix(ember_fog_color.rgb, current.rgb, clamp(") +
+         (key.fog == kFogFromShader ? "ember_varying_FOG0" : "ember_varying_FOG") +
+         ", 0.0, 1.0));\n";
+  else if (key.fog)
+    // The window depth is Direct3D's z / w; 1 / gl_FragCoord.w is the clip w, a perspective
+    // projection's view depth.
+    s += "    float fogDepth = ember_fog.w != 0.0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;\n"
+         "    current.rgb = mix(ember_fog_color.rgb, current.rgb, ember_fog_factor(fogDepth));\n";
   s += "    ember_target0 = current;\n"
        "    if (!ember_alpha_passes(current.a)) discard;\n}\n";
   return s;

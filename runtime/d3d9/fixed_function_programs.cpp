@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/d3d9/d3d9vertextypes.h"
 #include "runtime/d3d9/state_mirror.h"
 #include "runtime/d3d9/texture_object.h"
 #include "runtime/d3d9/texture_stages.h"
@@ -45,30 +46,73 @@ void ColorBytes(DWORD c, float* out) {
   out[3] = float(c >> 24) / 255.0f;
 }
 
-}  // namespace
+// The components a declaration type gives a vertex shader input.
+uint8_t DeclarationFloats(BYTE type) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1:
+      return 1;
+    case D3DDECLTYPE_FLOAT2:
+    case D3DDECLTYPE_SHORT2:
+    case D3DDECLTYPE_SHORT2N:
+    case D3DDECLTYPE_USHORT2N:
+    case D3DDECLTYPE_FLOAT16_2:
+      return 2;
+    case D3DDECLTYPE_FLOAT3:
+    case D3DDECLTYPE_UDEC3:
+    case D3DDECLTYPE_DEC3N:
+      return 3;
+    default:
+      return 4;
+  }
+}
 
-void MakeFixedFunctionKey(const StateMirror& states, const FixedFunctionState& fixed,
-                          const VertexDeclaration& declaration, const TextureStages& textures,
-                          FixedFunctionKey& key) {
-  std::memset(&key, 0, sizeof key);
-  for (UINT i = 0; i < declaration.ElementCount(); ++i) {
-    const D3DVERTEXELEMENT9& e = declaration.Element(i);
+// A stage's coordinates: the set or generation TEXCOORDINDEX names, and the transform.
+void SetTexcoordSource(const DWORD* s, FixedFunctionKey::Stage& stage) {
+  stage.texcoordSet = uint8_t(s[D3DTSS_TEXCOORDINDEX] & 0xFF);
+  stage.texcoordGen = uint8_t((s[D3DTSS_TEXCOORDINDEX] >> 16) & 0xFF);
+  const DWORD flags = s[D3DTSS_TEXTURETRANSFORMFLAGS];
+  const DWORD count = flags & 0xFF;
+  if (count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4)
+    stage.textureTransform = uint8_t(count | ((flags & D3DTTFF_PROJECTED) ? kProjected : 0));
+}
+
+// Direct3D 9 fogs per pixel when a table mode is set, else per vertex when a vertex mode is
+// and the vertices are not pretransformed, else by the factor the vertices bring.
+uint8_t FogOf(const StateMirror& states, bool pretransformed) {
+  if (!states.Render(D3DRS_FOGENABLE)) return 0;
+  const DWORD table = states.Render(D3DRS_FOGTABLEMODE);
+  const DWORD vertex = states.Render(D3DRS_FOGVERTEXMODE);
+  if (table >= D3DFOG_EXP && table <= D3DFOG_LINEAR) return uint8_t(kFogTable + table);
+  if (!pretransformed && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) return uint8_t(vertex);
+  return kFogFromSpecular;
+}
+
+// The vertex stage's part: the vertices' elements, lighting and the lights.
+void MakeVertexKey(const StateMirror& states, const FixedFunctionState& fixed,
+                   const VertexDeclaration* declaration, FixedFunctionKey& key) {
+  for (UINT i = 0; declaration && i < declaration->ElementCount(); ++i) {
+    const D3DVERTEXELEMENT9& e = declaration->Element(i);
     if (e.Usage == kUsagePositionT && e.UsageIndex == 0) key.pretransformed = 1;
     if (e.Usage == kUsageNormal && e.UsageIndex == 0) key.hasNormal = 1;
     if (e.Usage == kUsageColor && e.UsageIndex < 2) key.hasColor[e.UsageIndex] = 1;
-    if (e.Usage == kUsageTexcoord && e.UsageIndex < 8) key.texcoordSize[e.UsageIndex] = 1;
+    if (e.Usage == kUsageTexcoord && e.UsageIndex < 8)
+      key.texcoordSize[e.UsageIndex] = DeclarationFloats(e.Type);
   }
   key.lighting = !key.pretransformed && states.Render(D3DRS_LIGHTING) != FALSE;
-  if (key.lighting) {
-    key.localViewer = states.Render(D3DRS_LOCALVIEWER) != FALSE;
-    key.normalizeNormals = states.Render(D3DRS_NORMALIZENORMALS) != FALSE;
-    key.colorVertex = states.Render(D3DRS_COLORVERTEX) != FALSE;
-    const DWORD sources[4] = {D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE,
-                              D3DRS_AMBIENTMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
-    for (int i = 0; i < 4; ++i) key.materialSource[i] = uint8_t(states.Render(sources[i]) & 3);
-    for (int i = 0; i < kFixedLights; ++i)
-      if (fixed.lightEnabled[i]) key.lightType[i] = uint8_t(fixed.lights[i].Type);
-  }
+  if (!key.lighting) return;
+  key.localViewer = states.Render(D3DRS_LOCALVIEWER) != FALSE;
+  key.normalizeNormals = states.Render(D3DRS_NORMALIZENORMALS) != FALSE;
+  key.colorVertex = states.Render(D3DRS_COLORVERTEX) != FALSE;
+  const DWORD sources[4] = {D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE,
+                            D3DRS_AMBIENTMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
+  for (int i = 0; i < 4; ++i) key.materialSource[i] = uint8_t(states.Render(sources[i]) & 3);
+  for (int i = 0; i < kFixedLights; ++i)
+    if (fixed.lightEnabled[i]) key.lightType[i] = uint8_t(fixed.lights[i].Type);
+}
+
+// The pixel stage's part: the texture stages up to the first disabled one.
+void MakePixelKey(const StateMirror& states, const FixedFunctionState& fixed,
+                  const TextureStages& textures, FixedFunctionKey& key) {
   key.specularEnable = states.Render(D3DRS_SPECULARENABLE) != FALSE;
   for (int i = 0; i < kFixedStages; ++i) {
     const DWORD* s = fixed.stage[i];
@@ -82,12 +126,42 @@ void MakeFixedFunctionKey(const StateMirror& states, const FixedFunctionState& f
       stage.colorArg[k] = uint8_t(s[colorArgs[k]] & 0x3F);
       stage.alphaArg[k] = uint8_t(s[alphaArgs[k]] & 0x3F);
     }
-    stage.texcoordSet = uint8_t(s[D3DTSS_TEXCOORDINDEX] & 0xFF);
-    stage.texcoordGen = uint8_t((s[D3DTSS_TEXCOORDINDEX] >> 16) & 0xFF);
-    if (TextureBinding* texture = textures.Get(DWORD(i)))
-      stage.textureTarget = texture->Core().Target() == GL_TEXTURE_3D ? 3 : 2;
+    stage.resultTemp = (s[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
+    // A programmed vertex stage hands over its own coordinates.
+    if (key.generated == kGenerateBoth) SetTexcoordSource(s, stage);
+    if (TextureBinding* texture = textures.Get(DWORD(i))) {
+      const GLenum target = texture->Core().Target();
+      stage.textureTarget = target == GL_TEXTURE_3D ? 3 : target == GL_TEXTURE_CUBE_MAP ? 4 : 2;
+    }
     key.stageCount = uint8_t(i + 1);
   }
+}
+
+}  // namespace
+
+void MakeFixedFunctionKey(const StateMirror& states, const FixedFunctionState& fixed,
+                          const VertexDeclaration* declaration, const TextureStages& textures,
+                          FixedStages generated, const uint8_t* varyings, FixedFunctionKey& key) {
+  std::memset(&key, 0, sizeof key);
+  key.generated = generated;
+  if (varyings) std::memcpy(key.varyingSize, varyings, sizeof key.varyingSize);
+  if (generated != kGeneratePixel) MakeVertexKey(states, fixed, declaration, key);
+  if (generated == kGenerateBoth) key.fog = FogOf(states, key.pretransformed);
+  // Under a vertex shader, table fog as ever, else the factor the shader writes to FOG.
+  if (generated == kGeneratePixel && states.Render(D3DRS_FOGENABLE)) {
+    const DWORD table = states.Render(D3DRS_FOGTABLEMODE);
+    if (table >= D3DFOG_EXP && table <= D3DFOG_LINEAR)
+      key.fog = uint8_t(kFogTable + table);
+    else if (key.varyingSize[kVaryingFog])
+      key.fog = kFogFromShader;
+  }
+  if (generated != kGenerateVertex) {
+    MakePixelKey(states, fixed, textures, key);
+    return;
+  }
+  // The texture coordinates the pixel shader reads, each from its stage's coordinate index.
+  for (int i = 0; i < kFixedStages; ++i)
+    if (key.varyingSize[kVaryingTexcoord0 + i]) SetTexcoordSource(fixed.stage[i], key.stages[i]);
 }
 
 void FixedFunctionPrograms::Destroy(GLBackend& gl) {
@@ -96,38 +170,57 @@ void FixedFunctionPrograms::Destroy(GLBackend& gl) {
 }
 
 const FixedFunctionPrograms::Program* FixedFunctionPrograms::Find(GLBackend& gl,
-                                                                  const FixedFunctionKey& key) {
+                                                                  const FixedFunctionKey& key,
+                                                                  const ProgrammedStage* programmed,
+                                                                  std::string* error) {
   for (const Program& program : programs_)
     if (std::memcmp(&program.key, &key, sizeof key) == 0) return program.name ? &program : nullptr;
 
-  const GLAttributeBinding inputs[] = {
-      {GLuint(VertexInputLocation(kUsagePosition, 0)), "ember_in_position"},
-      {GLuint(VertexInputLocation(kUsageNormal, 0)), "ember_in_normal"},
-      {GLuint(VertexInputLocation(kUsageColor, 0)), "ember_in_color0"},
-      {GLuint(VertexInputLocation(kUsageColor, 1)), "ember_in_color1"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 0)), "ember_in_texcoord0"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 1)), "ember_in_texcoord1"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 2)), "ember_in_texcoord2"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 3)), "ember_in_texcoord3"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 4)), "ember_in_texcoord4"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 5)), "ember_in_texcoord5"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 6)), "ember_in_texcoord6"},
-      {GLuint(VertexInputLocation(kUsageTexcoord, 7)), "ember_in_texcoord7"},
-  };
+  static const char* const kInputNames[] = {
+      "ember_in_position",  "ember_in_normal",    "ember_in_color0",    "ember_in_color1",
+      "ember_in_texcoord0", "ember_in_texcoord1", "ember_in_texcoord2", "ember_in_texcoord3",
+      "ember_in_texcoord4", "ember_in_texcoord5", "ember_in_texcoord6", "ember_in_texcoord7"};
+  std::vector<GLAttributeBinding> inputs;
+  if (programmed && programmed->vertex) {
+    for (size_t i = 0; i < programmed->inputNames.size(); ++i)
+      inputs.push_back({programmed->inputLocations[i], programmed->inputNames[i].c_str()});
+  } else {
+    inputs.push_back({GLuint(VertexInputLocation(kUsagePosition, 0)), kInputNames[0]});
+    inputs.push_back({GLuint(VertexInputLocation(kUsageNormal, 0)), kInputNames[1]});
+    for (BYTE i = 0; i < 2; ++i)
+      inputs.push_back({GLuint(VertexInputLocation(kUsageColor, i)), kInputNames[2 + i]});
+    for (BYTE i = 0; i < 8; ++i)
+      inputs.push_back({GLuint(VertexInputLocation(kUsageTexcoord, i)), kInputNames[4 + i]});
+  }
+  const bool vertexGiven = programmed && programmed->vertex;
+  const bool pixelGiven = programmed && !programmed->vertex;
+  const std::string vertex = vertexGiven ? std::string() : FixedVertexGlsl(key);
+  const std::string fragment = pixelGiven ? std::string() : FixedFragmentGlsl(key);
   Program program;
   program.key = key;
-  std::string error;
-  program.name = gl.LinkProgram(FixedVertexGlsl(key).c_str(), FixedFragmentGlsl(key).c_str(),
-                                inputs, sizeof inputs / sizeof inputs[0], error);
+  std::string message;
+  program.name = gl.LinkProgram(vertexGiven ? programmed->glsl.c_str() : vertex.c_str(),
+                                pixelGiven ? programmed->glsl.c_str() : fragment.c_str(),
+                                inputs.data(), inputs.size(), message);
   if (!program.name) {
-    OutputDebugStringA(
-        ("Direct3D9: the fixed-function pipeline's shaders for this state failed: " + error + "\n")
-            .c_str());
+    message = "the fixed-function pipeline's shaders for this state failed: " + message;
+    if (error)
+      *error = message;
+    else
+      OutputDebugStringA(("Direct3D9: " + message + "\n").c_str());
     programs_.push_back(program);
     return nullptr;
   }
   for (int i = 0; i < key.stageCount; ++i)
     gl.SetSamplerUnit(program.name, ("ember_stage" + std::to_string(i)).c_str(), i);
+  if (programmed) {
+    for (size_t i = 0; i < programmed->samplers.size(); ++i)
+      gl.SetSamplerUnit(program.name, programmed->samplers[i].c_str(), int(i));
+    for (int i = 0; i < 2; ++i)
+      if (!programmed->blocks[i].empty())
+        gl.BindUniformBlock(program.name, programmed->blocks[i].c_str(),
+                            programmed->blockBindings[i]);
+  }
   program.wvp = gl.UniformLocation(program.name, fixed_uniform::kWorldViewProjection);
   program.wv = gl.UniformLocation(program.name, fixed_uniform::kWorldView);
   program.viewport = gl.UniformLocation(program.name, fixed_uniform::kViewport);
@@ -136,6 +229,11 @@ const FixedFunctionPrograms::Program* FixedFunctionPrograms::Find(GLBackend& gl,
   program.lights = gl.UniformLocation(program.name, fixed_uniform::kLights);
   program.textureFactor = gl.UniformLocation(program.name, fixed_uniform::kTextureFactor);
   program.alphaTest = gl.UniformLocation(program.name, kAlphaTestUniform);
+  program.fog = gl.UniformLocation(program.name, fixed_uniform::kFog);
+  program.fogColor = gl.UniformLocation(program.name, fixed_uniform::kFogColor);
+  for (int i = 0; i < kFixedStages; ++i)
+    program.textureMatrix[i] = gl.UniformLocation(
+        program.name, (fixed_uniform::kTextureMatrix + std::to_string(i)).c_str());
   programs_.push_back(program);
   return &programs_.back();
 }
@@ -147,13 +245,16 @@ void FixedFunctionPrograms::SetUniforms(GLBackend& gl, const Program& program,
   const D3DMATRIX& view = states.transforms[StateMirror::TransformSlot(D3DTS_VIEW)];
   const D3DMATRIX& projection = states.transforms[StateMirror::TransformSlot(D3DTS_PROJECTION)];
   const D3DMATRIX& world = states.transforms[StateMirror::TransformSlot(D3DTS_WORLD)];
-  float wv[16], wvp[16];
-  Multiply(world, view, wv);
-  D3DMATRIX worldView;
-  std::memcpy(worldView.m, wv, sizeof wv);
-  Multiply(worldView, projection, wvp);
-  if (program.wvp >= 0) gl.UniformMatrix4(name, program.wvp, wvp);
-  if (program.wv >= 0) gl.UniformMatrix4(name, program.wv, wv);
+  // Pretransformed vertices read neither product.
+  if (program.wvp >= 0 || program.wv >= 0) {
+    float wv[16], wvp[16];
+    Multiply(world, view, wv);
+    D3DMATRIX worldView;
+    std::memcpy(worldView.m, wv, sizeof wv);
+    Multiply(worldView, projection, wvp);
+    if (program.wvp >= 0) gl.UniformMatrix4(name, program.wvp, wvp);
+    if (program.wv >= 0) gl.UniformMatrix4(name, program.wv, wv);
+  }
   if (program.viewport >= 0)
     gl.Uniform4f(name, program.viewport, float(viewport.X), float(viewport.Y),
                  float(viewport.Width), float(viewport.Height));
@@ -200,6 +301,27 @@ void FixedFunctionPrograms::SetUniforms(GLBackend& gl, const Program& program,
     ColorBytes(states.Render(D3DRS_TEXTUREFACTOR), v);
     gl.Uniform4fv(name, program.textureFactor, 1, v);
   }
+  if (program.fog >= 0) {
+    float start, end, density;
+    const DWORD bits[3] = {states.Render(D3DRS_FOGSTART), states.Render(D3DRS_FOGEND),
+                           states.Render(D3DRS_FOGDENSITY)};
+    std::memcpy(&start, &bits[0], sizeof start);
+    std::memcpy(&end, &bits[1], sizeof end);
+    std::memcpy(&density, &bits[2], sizeof density);
+    // A perspective projection's w is the eye depth, which table fog then reads.
+    const float wDepth = projection._34 != 0.0f ? 1.0f : 0.0f;
+    gl.Uniform4f(name, program.fog, start, end, density, wDepth);
+  }
+  if (program.fogColor >= 0) {
+    ColorBytes(states.Render(D3DRS_FOGCOLOR), v);
+    gl.Uniform4fv(name, program.fogColor, 1, v);
+  }
+  for (int i = 0; i < kFixedStages; ++i)
+    if (program.textureMatrix[i] >= 0)
+      gl.UniformMatrix4(
+          name, program.textureMatrix[i],
+          &states.transforms[StateMirror::TransformSlot(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + i))]
+               .m[0][0]);
   if (program.alphaTest >= 0) {
     const DWORD function = states.Render(D3DRS_ALPHAFUNC);
     const bool enabled = states.Render(D3DRS_ALPHATESTENABLE) != FALSE &&

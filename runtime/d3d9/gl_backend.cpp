@@ -3,6 +3,7 @@
 #include "runtime/d3d9/gl_backend.h"
 
 #include <cstring>
+#include <utility>
 
 namespace ember::d3d9 {
 
@@ -13,8 +14,10 @@ GLBackend::GLBackend(Unset) {
 
 void GLBackend::Reset() {
   const unsigned long calls = calls_;
+  auto colourOrder = std::move(colourOrder_);
   *this = GLBackend(Unset{});
   calls_ = calls;
+  colourOrder_ = std::move(colourOrder);
 }
 
 void GLBackend::BindFramebuffer(GLuint framebuffer) {
@@ -53,7 +56,11 @@ void GLBackend::DepthRange(float nearZ, float farZ) {
   depthRange_[0] = nearZ;
   depthRange_[1] = farZ;
   ++calls_;
+#if EMBER_GL_ES
+  glDepthRangef(nearZ, farZ);
+#else
   glDepthRange(nearZ, farZ);
+#endif
 }
 
 void GLBackend::Scissor(bool enabled, int x, int y, int w, int h) {
@@ -112,7 +119,11 @@ void GLBackend::ClearDepth(float z) {
   if (clearDepth_ == z) return;
   clearDepth_ = z;
   ++calls_;
+#if EMBER_GL_ES
+  glClearDepthf(z);
+#else
   glClearDepth(z);
+#endif
 }
 
 void GLBackend::ClearStencil(int s) {
@@ -227,9 +238,10 @@ void GLBackend::PolygonMode(GLenum mode) {
   if (!kGLProfile.polygonMode) mode = GL_FILL;
   if (polygonMode_ == mode) return;
   polygonMode_ = mode;
-  if (!kGLProfile.polygonMode) return;
+#if !EMBER_GL_ES
   ++calls_;
   glPolygonMode(GL_FRONT_AND_BACK, mode);
+#endif
 }
 
 void GLBackend::PolygonOffset(float factor, float units) {

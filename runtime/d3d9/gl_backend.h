@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/d3d9/gl.h"
 #include "runtime/d3d9/gl_profile.h"
@@ -138,11 +140,11 @@ class GLBackend {
                                  GLenum internalFormat, size_t bytes, const void* blocks);
   void TextureLevels(GLenum target, GLuint texture, int maxLevel, const GLint* swizzle);
   void TextureFilter(GLenum target, GLuint texture, GLint filter);
-  // A level of a 2D or 3D texture, tightly packed, or of a compressed one as its blocks (see
-  // gl_profile.h for ES).
-  void ReadTexture(GLenum target, GLuint texture, int level, GLenum format, GLenum type,
-                   void* pixels);
-  void ReadCompressedTexture(GLenum target, GLuint texture, int level, void* blocks);
+  // A level (w by h by d) of a 2D or 3D texture, tightly packed, or of a compressed one as its
+  // `bytes` of blocks (see gl_profile.h for ES).
+  void ReadTexture(GLenum target, GLuint texture, int level, int w, int h, int d, GLenum format,
+                   GLenum type, void* pixels);
+  void ReadCompressedTexture(GLenum target, GLuint texture, int level, size_t bytes, void* blocks);
 
   // Samplers.
   void CreateSamplers(int count, GLuint* samplers);
@@ -173,6 +175,9 @@ class GLBackend {
   // GLSL 330 has no binding qualifier: sets the named sampler's unit on the program.
   void SetSamplerUnit(GLuint program, const char* sampler, int unit);
   GLint UniformLocation(GLuint program, const char* name);
+  // Which input locations of the program in use hold D3DCOLORs, where the profile has no
+  // GL_BGRA attribute size (gl_vertex_colour_order.h); nothing otherwise.
+  void VertexColourOrder(unsigned colourLocations);
   void Uniform4f(GLuint program, GLint location, float x, float y, float z, float w);
   void Uniform4fv(GLuint program, GLint location, int count, const float* values);
   // A Direct3D matrix's 16 floats as they lie, which GLSL reads as its transpose.
@@ -255,6 +260,15 @@ class GLBackend {
   GLuint texture3D_[kWorkUnit + 1];
   GLuint textureCube_[kWorkUnit + 1];
   GLuint sampler_[kStageUnits];
+  // ES only: Direct3D's BGRA rows turned into RGBA for an upload; grown, never shrunk.
+  std::vector<uint8_t> bgraScratch_;
+  // ES only: each linked program's `ember_bgra` uniform and the mask it holds. Programs outlive
+  // a Reset, so this does too.
+  struct ColourOrder {
+    GLint location;
+    unsigned mask;
+  };
+  std::unordered_map<GLuint, ColourOrder> colourOrder_;
 };
 
 }  // namespace ember::d3d9

@@ -2,6 +2,9 @@
 // renderbuffers, made and filled through the bindings the backend keeps.
 #include "runtime/d3d9/gl_backend.h"
 
+#include <cstring>
+#include <vector>
+
 namespace ember::d3d9 {
 
 GLuint GLBackend::CreateTexture(GLenum target) {
@@ -60,6 +63,28 @@ void GLBackend::TextureSubImage(GLenum target, GLuint texture, int level, int x,
                                 int imageHeight, const void* pixels) {
   BindForWork(target, texture);
   UnpackAlignment(1);
+#if EMBER_GL_ES
+  // ES takes RGBA bytes: Direct3D's B, G, R, A rows are turned into them (2D regions only:
+  // volumes and cubes hold the formats of gl_texture_format.h, which need no turning).
+  if (format == GL_BGRA) {
+    const size_t rowBytes = size_t(w) * 4, pitch = size_t(rowLength ? rowLength : w) * 4;
+    bgraScratch_.resize(rowBytes * size_t(h));
+    for (int row = 0; row < h; ++row) {
+      const uint8_t* in = static_cast<const uint8_t*>(pixels) + size_t(row) * pitch;
+      uint8_t* out = &bgraScratch_[size_t(row) * rowBytes];
+      for (int i = 0; i < w; ++i, in += 4, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = in[3];
+      }
+    }
+    pixels = bgraScratch_.data();
+    format = GL_RGBA;
+    type = GL_UNSIGNED_BYTE;
+    rowLength = 0;
+  }
+#endif
   UnpackRowLength(rowLength);
   UnpackImageHeight(imageHeight);
   if (target == GL_TEXTURE_3D)
@@ -78,7 +103,10 @@ void GLBackend::TextureLevels(GLenum target, GLuint texture, int maxLevel, const
   BindForWork(target, texture);
   glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, maxLevel);
-  if (swizzle) glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  if (!swizzle) return;
+  const GLenum channels[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                              GL_TEXTURE_SWIZZLE_A};
+  for (int i = 0; i < 4; ++i) glTexParameteri(target, channels[i], swizzle[i]);
 }
 
 void GLBackend::TextureFilter(GLenum target, GLuint texture, GLint filter) {
@@ -87,19 +115,44 @@ void GLBackend::TextureFilter(GLenum target, GLuint texture, GLint filter) {
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void GLBackend::ReadTexture(GLenum target, GLuint texture, int level, GLenum format, GLenum type,
-                            void* pixels) {
-  static_assert(kGLProfile.getTexImage, "ES reads textures through a framebuffer");
-  BindForWork(target, texture);
+void GLBackend::ReadTexture(GLenum target, GLuint texture, int level, int w, int h, int d,
+                            GLenum format, GLenum type, void* pixels) {
   PackAlignment(1);
   PackRowLength(0);
+#if EMBER_GL_ES
+  // Through a framebuffer of its own, layer by layer, in the RGBA bytes ES always reads; the
+  // channels the texture keeps are taken from them. Reads are rare: a level's first lock.
+  const int channels = format == GL_RED ? 1 : format == GL_RG ? 2 : 4;
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  BindReadFramebuffer(framebuffer);
+  uint8_t* out = static_cast<uint8_t*>(pixels);
+  for (int z = 0; z < d; ++z) {
+    if (target == GL_TEXTURE_3D)
+      glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, level, z);
+    else
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, level);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (size_t i = 0; i < rgba.size() / 4; ++i)
+      for (int c = 0; c < channels; ++c) *out++ = rgba[i * 4 + size_t(c)];
+  }
+  DeleteFramebuffer(framebuffer);
+#else
+  BindForWork(target, texture);
   glGetTexImage(target, level, format, type, pixels);
+#endif
 }
 
-void GLBackend::ReadCompressedTexture(GLenum target, GLuint texture, int level, void* blocks) {
-  static_assert(kGLProfile.getTexImage, "ES reads no compressed texture back");
+void GLBackend::ReadCompressedTexture(GLenum target, GLuint texture, int level, size_t bytes,
+                                      void* blocks) {
+#if EMBER_GL_ES
+  // Nothing reads compressed blocks back there: the texture core keeps its own copies.
+  std::memset(blocks, 0, bytes);
+#else
   BindForWork(target, texture);
   glGetCompressedTexImage(target, level, blocks);
+#endif
 }
 
 void GLBackend::CreateSamplers(int count, GLuint* samplers) { glGenSamplers(count, samplers); }

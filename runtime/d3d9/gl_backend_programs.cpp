@@ -2,6 +2,10 @@
 // units and uniform blocks set on them, with the driver's words when it refuses one.
 #include "runtime/d3d9/gl_backend.h"
 
+#include <vector>
+
+#include "runtime/d3d9/gl_vertex_colour_order.h"
+
 namespace ember::d3d9 {
 
 namespace {
@@ -45,6 +49,12 @@ GLuint CompileShader(GLenum stage, const char* source, std::string& error) {
 GLuint GLBackend::LinkProgram(const char* vertexSource, const char* fragmentSource,
                               const GLAttributeBinding* inputs, size_t inputCount,
                               std::string& error) {
+  std::vector<std::string> boundNames;
+  std::string ordered;
+  if (!kGLProfile.bgraPixels) {
+    ordered = ReadColoursInDirect3DOrder(vertexSource, inputs, inputCount, boundNames);
+    vertexSource = ordered.c_str();
+  }
   GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
   GLuint fragment = vertex ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
   if (!fragment) {
@@ -55,7 +65,8 @@ GLuint GLBackend::LinkProgram(const char* vertexSource, const char* fragmentSour
   glAttachShader(program, vertex);
   glAttachShader(program, fragment);
   for (size_t i = 0; i < inputCount; ++i)
-    glBindAttribLocation(program, inputs[i].location, inputs[i].name);
+    glBindAttribLocation(program, inputs[i].location,
+                         boundNames.empty() ? inputs[i].name : boundNames[i].c_str());
   glLinkProgram(program);
   glDetachShader(program, vertex);
   glDetachShader(program, fragment);
@@ -63,7 +74,13 @@ GLuint GLBackend::LinkProgram(const char* vertexSource, const char* fragmentSour
   glDeleteShader(fragment);
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked) return program;
+  if (linked) {
+    if (!kGLProfile.bgraPixels) {
+      const GLint location = glGetUniformLocation(program, "ember_bgra");
+      if (location >= 0) colourOrder_[program] = {location, kUnknown};
+    }
+    return program;
+  }
   error = "the GL driver refused to link the program: " + ProgramLog(program);
   DeleteProgram(program);
   return 0;
@@ -72,8 +89,18 @@ GLuint GLBackend::LinkProgram(const char* vertexSource, const char* fragmentSour
 void GLBackend::DeleteProgram(GLuint& program) {
   if (!program) return;
   // A deleted program stays in use until another replaces it: the record keeps it until then.
+  colourOrder_.erase(program);
   glDeleteProgram(program);
   program = 0;
+}
+
+void GLBackend::VertexColourOrder(unsigned colourLocations) {
+  if (kGLProfile.bgraPixels) return;
+  const auto found = colourOrder_.find(program_);
+  if (found == colourOrder_.end() || found->second.mask == colourLocations) return;
+  found->second.mask = colourLocations;
+  ++calls_;
+  glUniform1i(found->second.location, GLint(colourLocations));
 }
 
 void GLBackend::SetSamplerUnit(GLuint program, const char* sampler, int unit) {

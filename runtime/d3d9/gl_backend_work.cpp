@@ -2,6 +2,9 @@
 // fences event queries wait on.
 #include "runtime/d3d9/gl_backend.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace ember::d3d9 {
 
 void GLBackend::Clear(GLbitfield mask) { glClear(mask); }
@@ -15,8 +18,12 @@ void GLBackend::DrawElements(GLenum mode, int count, GLenum indexType, size_t of
     glDrawElements(mode, count, indexType, first);
     return;
   }
-  static_assert(kGLProfile.baseVertexDraws, "ES 3.0 has no base vertex draws");
+#if EMBER_GL_ES
+  // ES 3.0 has no base vertex: the vertex arrays start at it instead (VertexArrayCache).
+  glDrawElements(mode, count, indexType, first);
+#else
   glDrawElementsBaseVertex(mode, count, indexType, first, baseVertex);
+#endif
 }
 
 void GLBackend::Blit(int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1, int dy1,
@@ -29,6 +36,18 @@ void GLBackend::ReadPixels(int x, int y, int w, int h, GLenum format, GLenum typ
                            void* pixels) {
   PackAlignment(1);
   PackRowLength(rowLength);
+#if EMBER_GL_ES
+  // ES reads RGBA bytes: Direct3D's B, G, R, A order is made from them in place.
+  if (format == GL_BGRA) {
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const size_t pitch = size_t(rowLength ? rowLength : w) * 4;
+    for (int row = 0; row < h; ++row) {
+      uint8_t* p = static_cast<uint8_t*>(pixels) + size_t(row) * pitch;
+      for (int i = 0; i < w; ++i, p += 4) std::swap(p[0], p[2]);
+    }
+    return;
+  }
+#endif
   glReadPixels(x, y, w, h, format, type, pixels);
 }
 

@@ -23,6 +23,7 @@ void Report(const char* message) {
   OutputDebugStringA(line);
 }
 
+#if !EMBER_GL_ES
 void APIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
                              const GLchar* message, const void* user) {
   if (type == GL_DEBUG_TYPE_ERROR) Report(message);
@@ -34,10 +35,15 @@ bool OffersKhrDebug() {
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   return major > 4 || (major == 4 && minor >= 3) || GLBackend::HasExtension("GL_KHR_debug");
 }
+#endif
 
 }  // namespace
 
 void WatchGLErrors() {
+#if EMBER_GL_ES
+  // No debug callback there (gl_profile.h): CheckGLErrors polls at each present.
+  g_watched = false;
+#else
   g_watched = OffersKhrDebug();
   if (!g_watched) return;
   glEnable(GL_DEBUG_OUTPUT);
@@ -46,6 +52,7 @@ void WatchGLErrors() {
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
   glDebugMessageControl(GL_DONT_CARE, GL_DEBUG_TYPE_ERROR, GL_DONT_CARE, 0, nullptr, GL_TRUE);
   glDebugMessageCallback(OnDebugMessage, nullptr);
+#endif
 }
 
 void CheckGLErrors() {

@@ -15,6 +15,9 @@
 //   and no GL_BGRA vertex attribute size for D3DCOLOR's bytes.
 // - glDepthRange and glClearDepth take floats there (glDepthRangef, glClearDepthf).
 // - KHR_debug: WebGL has no debug callback; errors are polled (gl_errors.h).
+//
+// EMBER_GL_ES builds the ES profile; what takes the other way there is built with it, so that
+// the ES build runs natively on a GLES 3 context before it runs in a browser.
 #pragma once
 
 namespace ember::d3d9 {
@@ -26,9 +29,23 @@ struct GLProfile {
   bool samplerLodBias;
   bool baseVertexDraws;
   bool bgraPixels;
+  bool debugCallback;
 };
 
 // The profile this build runs on.
-constexpr GLProfile kGLProfile = {true, true, true, true, true, true};
+#if EMBER_GL_ES
+constexpr GLProfile kGLProfile = {false, false, false, false, false, false, false};
+#else
+constexpr GLProfile kGLProfile = {true, true, true, true, true, true, true};
+#endif
+
+// The first line of every GLSL the runtime hands the driver, with ES's default precisions.
+#if EMBER_GL_ES
+#define EMBER_GLSL_VERSION                                          \
+  "#version 300 es\nprecision highp float;\nprecision highp int;\n" \
+  "precision highp sampler3D;\nprecision highp samplerCube;\n"
+#else
+#define EMBER_GLSL_VERSION "#version 330 core\n"
+#endif
 
 }  // namespace ember::d3d9

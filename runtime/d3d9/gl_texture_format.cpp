@@ -10,10 +10,26 @@ namespace {
 // X8R8G8B8's unused byte reads as 1. One-channel formats live in GL_R8 and two-channel ones
 // in GL_RG8 (GL 3.3 core has no luminance or alpha formats): Direct3D samples L8 as
 // (L, L, L, 1), A8 as (0, 0, 0, A) and A8L8 (bytes L then A) as (L, L, L, A).
-const GLTextureFormat kArgb = {
-    GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 4};
-const GLTextureFormat kXrgb = {
-    GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, 4};
+// Where the profile takes no BGRA pixels, the bytes go up as they lie, B into the red channel,
+// and the texture's swizzle puts them back in place for sampling.
+const GLTextureFormat kArgb =
+    kGLProfile.bgraPixels
+        ? GLTextureFormat{GL_RGBA8,
+                          kPixelFormatBGRA,
+                          kPixelTypeBGRA,
+                          {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                          4}
+        : GLTextureFormat{
+              GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}, 4};
+const GLTextureFormat kXrgb =
+    kGLProfile.bgraPixels
+        ? GLTextureFormat{GL_RGBA8,
+                          kPixelFormatBGRA,
+                          kPixelTypeBGRA,
+                          {GL_RED, GL_GREEN, GL_BLUE, GL_ONE},
+                          4}
+        : GLTextureFormat{
+              GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_BLUE, GL_GREEN, GL_RED, GL_ONE}, 4};
 const GLTextureFormat kL8 = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, 1};
 const GLTextureFormat kA8 = {
     GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, 1};
@@ -30,7 +46,11 @@ const GLTextureFormat kBc2 = {kDxt3, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}
 const GLTextureFormat kBc3 = {kDxt5, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 0, 16};
 
 const GLTextureFormat* Compressed(const GLTextureFormat& format) {
-  return GLBackend::HasExtension("GL_EXT_texture_compression_s3tc") ? &format : nullptr;
+  // WebGL names the same extension its own way.
+  return GLBackend::HasExtension("GL_EXT_texture_compression_s3tc") ||
+                 GLBackend::HasExtension("GL_WEBGL_compressed_texture_s3tc")
+             ? &format
+             : nullptr;
 }
 
 }  // namespace

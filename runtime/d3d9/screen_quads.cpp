@@ -20,7 +20,7 @@ void ReportFailure(const char* what, const char* log) {
 // Corners are render-target pixel positions on pixel edges; Direct3D's top row is GL row 0
 // (gl_conventions.h), so y maps to clip space the way x does. An untransformed texel then
 // covers exactly one pixel, as Direct3D 9 shows sprites.
-const char* const kVertexShader = R"(#version 330 core
+const char* const kVertexShader = EMBER_GLSL_VERSION R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 texCoord;
 layout(location = 2) in vec4 color;
@@ -30,11 +30,11 @@ out vec4 tint;
 void main() {
   gl_Position = vec4((position.xy - viewport.xy) * viewport.zw - 1.0, 0.0, 1.0);
   uv = texCoord;
-  tint = color;
+  tint = color.zyxw;  // a D3DCOLOR's bytes B, G, R, A
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = EMBER_GLSL_VERSION R"(
 uniform sampler2D image;
 in vec2 uv;
 in vec4 tint;
@@ -74,12 +74,12 @@ bool ScreenQuads::Create(GLBackend& gl) {
   indexBuffer_ = gl.CreateBuffer(sizeof indices, indices, false);
   vertexBuffer_ = gl.CreateBuffer(sizeof(ScreenVertex) * kMaxQuads * 4, nullptr, true);
   const GLsizei stride = sizeof(ScreenVertex);
-  // A D3DCOLOR's bytes are B, G, R, A: GL_BGRA reads them as a colour.
+  // A D3DCOLOR's bytes are B, G, R, A, read as they lie (ES has no GL_BGRA size) and put in
+  // order by the shader.
   const GLVertexAttribute attributes[] = {
       {0, vertexBuffer_, 3, GL_FLOAT, false, stride, offsetof(ScreenVertex, x), false},
       {1, vertexBuffer_, 2, GL_FLOAT, false, stride, offsetof(ScreenVertex, u), false},
-      {2, vertexBuffer_, GL_BGRA, GL_UNSIGNED_BYTE, true, stride, offsetof(ScreenVertex, color),
-       false},
+      {2, vertexBuffer_, 4, GL_UNSIGNED_BYTE, true, stride, offsetof(ScreenVertex, color), false},
   };
   vao_ = gl.CreateVertexArray(attributes, 3, indexBuffer_);
 

@@ -1,5 +1,6 @@
 #include "runtime/d3d9/shader_program.h"
 
+#include <cstring>
 #include <utility>
 
 #include "runtime/d3d9/device.h"
@@ -13,10 +14,16 @@ ShaderProgram::~ShaderProgram() {
   if (device_.GetProgram(nullptr) == this) device_.SetProgram(nullptr, 0);
   GLBackend& gl = device_.GL();
   for (Block& block : blocks_) gl.DeleteBuffer(block.buffer);
-  gl.DeleteProgram(program_);
+  // A one-stage pass's programs, the first included, are its cache's.
+  if (single_)
+    single_->programs.Destroy(gl);
+  else
+    gl.DeleteProgram(program_);
 }
 
 bool ShaderProgram::Build(FxCompiledPass& compiled, std::string& error) {
+  if (compiled.vertexGlsl.empty() || compiled.fragmentGlsl.empty())
+    return BuildSingle(compiled, error);
   GLBackend& gl = device_.GL();
   std::vector<GLAttributeBinding> inputs;
   for (const FxVertexInput& input : compiled.vertexInputs) {
@@ -38,6 +45,46 @@ bool ShaderProgram::Build(FxCompiledPass& compiled, std::string& error) {
 
   return BuildBlock(compiled.vertexUniforms, kVertexBinding, blocks_[0], error) &&
          BuildBlock(compiled.fragmentUniforms, kFragmentBinding, blocks_[1], error);
+}
+
+// The programmed stage is linked now with the stage the device's current states generate, so
+// that what GL refuses in it is known when the effect is made.
+bool ShaderProgram::BuildSingle(FxCompiledPass& compiled, std::string& error) {
+  single_ = std::make_unique<Single>();
+  Single& single = *single_;
+  ProgrammedStage& stage = single.stage;
+  stage.vertex = !compiled.vertexGlsl.empty();
+  single.generated = stage.vertex ? kGeneratePixel : kGenerateVertex;
+  std::memcpy(single.varyings, compiled.fixedVaryings, sizeof single.varyings);
+  stage.glsl = std::move(stage.vertex ? compiled.vertexGlsl : compiled.fragmentGlsl);
+  for (const FxVertexInput& input : compiled.vertexInputs) {
+    const int location = VertexInputLocation(BYTE(input.usage), BYTE(input.usageIndex));
+    if (location < 0 || input.usage > 0xFF || input.usageIndex > 0xFF) {
+      error = "the vertex input " + input.semantic + " has no vertex declaration usage to read";
+      return false;
+    }
+    stage.inputNames.push_back(input.glslName);
+    stage.inputLocations.push_back(GLuint(location));
+  }
+  for (const FxSamplerBinding& sampler : compiled.samplers)
+    stage.samplers.push_back(sampler.glslName);
+  stage.blocks[0] = compiled.vertexUniforms.glslName;
+  stage.blockBindings[0] = kVertexBinding;
+  stage.blocks[1] = compiled.fragmentUniforms.glslName;
+  stage.blockBindings[1] = kFragmentBinding;
+
+  FixedFunctionKey key;
+  device_.MakeFixedKey(single.generated, single.varyings, key);
+  const FixedFunctionPrograms::Program* first =
+      single.programs.Find(device_.GL(), key, &stage, &error);
+  if (!first) return false;
+  program_ = first->name;
+  return BuildBlock(compiled.vertexUniforms, kVertexBinding, blocks_[0], error) &&
+         BuildBlock(compiled.fragmentUniforms, kFragmentBinding, blocks_[1], error);
+}
+
+const FixedFunctionPrograms::Program* ShaderProgram::Linked(const FixedFunctionKey& key) {
+  return single_->programs.Find(device_.GL(), key, &single_->stage);
 }
 
 bool ShaderProgram::BuildBlock(FxUniformBlock& layout, GLuint binding, Block& block,

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/com/com_object.h"
 #include "runtime/d3d9/ember_device9.h"
+#include "runtime/d3d9/fixed_function_programs.h"
 #include "runtime/d3d9/gl.h"
 #include "runtime/fx/compiled_pass.h"
 
@@ -31,7 +33,15 @@ class ShaderProgram : public com::ComObject<IEmberProgram> {
   // `compiled`). False with the driver's message when GL refuses it.
   bool Build(FxCompiledPass& compiled, std::string& error);
 
+  // The program, or for a pass that programs one stage, the one linked when it was built.
   GLuint Name() const { return program_; }
+
+  // A pass that programs one stage: which stage the fixed-function pipeline generates
+  // (kGenerateBoth for a pass with both), the varyings the stages share, and the program
+  // linked with the generated stage for `key`, linked on first use (null when GL refused).
+  FixedStages Generated() const { return single_ ? single_->generated : kGenerateBoth; }
+  const uint8_t* Varyings() const { return single_ ? single_->varyings : nullptr; }
+  const FixedFunctionPrograms::Program* Linked(const FixedFunctionKey& key);
 
   unsigned Apply(uint64_t generation, const UniformSource& source) override;
 
@@ -48,9 +58,18 @@ class ShaderProgram : public com::ComObject<IEmberProgram> {
   };
 
   bool BuildBlock(FxUniformBlock& layout, GLuint binding, Block& block, std::string& error);
+  bool BuildSingle(FxCompiledPass& compiled, std::string& error);
+
+  struct Single {
+    FixedStages generated = kGenerateBoth;
+    uint8_t varyings[kFixedVaryings] = {};
+    ProgrammedStage stage;
+    FixedFunctionPrograms programs{4};
+  };
 
   Device& device_;
   GLuint program_ = 0;
+  std::unique_ptr<Single> single_;
   Block blocks_[2];
   GLint alphaTestLocation_ = -1;
   float alphaTest_[2] = {-1.0f, -1.0f};

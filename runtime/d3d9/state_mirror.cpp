@@ -84,6 +84,8 @@ StateMirror::StateMirror(bool autoDepthStencil) {
   render_[D3DRS_STENCILMASK] = 0xFFFFFFFF;
   render_[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
   render_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
+  render_[D3DRS_FOGEND] = FloatBits(1.0f);
+  render_[D3DRS_FOGDENSITY] = FloatBits(1.0f);
   render_[D3DRS_CLIPPING] = TRUE;
   render_[D3DRS_LIGHTING] = TRUE;
   render_[D3DRS_COLORVERTEX] = TRUE;

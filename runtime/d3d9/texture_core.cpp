@@ -181,11 +181,12 @@ bool TextureCore::MakeCopy(UINT face, UINT level, DWORD flags) {
   // A written level of a memory pool has its copy already: this one is the driver's.
   if (flags & D3DLOCK_DISCARD) return true;
   GLBackend& gl = BackendOf(device_);
+  const TextureLevel& info = levels_[level];
   if (gl_->blockBytes)
-    gl.ReadCompressedTexture(ImageTarget(face), name_, int(level), copies_[slot].get());
+    gl.ReadCompressedTexture(ImageTarget(face), name_, int(level), bytes, copies_[slot].get());
   else
-    gl.ReadTexture(ImageTarget(face), name_, int(level), gl_->format, gl_->type,
-                   copies_[slot].get());
+    gl.ReadTexture(ImageTarget(face), name_, int(level), int(info.width), int(info.height),
+                   int(info.depth), gl_->format, gl_->type, copies_[slot].get());
   return true;
 }
 
@@ -202,8 +203,11 @@ HRESULT TextureCore::WriteLevel(UINT level, const uint8_t* pixels, size_t rowPit
   const size_t slot = Slot(face, level);
   const TextureLevel& info = levels_[level];
   const TextureBox whole{0, 0, 0, info.width, info.height, info.depth};
-  // The driver takes blocks only tightly packed; a copy, once made, follows the level.
-  if (name_ && !copies_[slot] && (!gl_->blockBytes || rowPitch == info.rowPitch)) {
+  // The driver takes blocks only tightly packed; a copy, once made, follows the level. Where
+  // the driver cannot give blocks back (gl_profile.h), the copy is kept from the start.
+  const bool blocksReadBack = kGLProfile.getTexImage;
+  if (name_ && !copies_[slot] &&
+      (!gl_->blockBytes || (rowPitch == info.rowPitch && blocksReadBack))) {
     Upload(face, level, whole, pixels, rowPitch, slicePitch);
     written_[slot] = true;
     return D3D_OK;

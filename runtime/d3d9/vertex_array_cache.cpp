@@ -28,8 +28,9 @@ AttributeFormat FormatOf(BYTE type) {
     case D3DDECLTYPE_FLOAT4:
       return {4, GL_FLOAT, GL_FALSE};
     // A D3DCOLOR is 0xAARRGGBB, bytes B, G, R, A in memory: GL_BGRA hands the shader (r, g, b, a).
+    // Without it, the shader orders the bytes (gl_vertex_colour_order.h).
     case D3DDECLTYPE_D3DCOLOR:
-      return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
+      return {kGLProfile.bgraPixels ? GLint(GL_BGRA) : 4, GL_UNSIGNED_BYTE, GL_TRUE};
     case D3DDECLTYPE_UBYTE4:
       return {4, GL_UNSIGNED_BYTE, GL_FALSE};
     case D3DDECLTYPE_UBYTE4N:
@@ -58,10 +59,11 @@ AttributeFormat FormatOf(BYTE type) {
 
 VertexArrayCache::Key VertexArrayCache::MakeKey(const VertexDeclaration& declaration,
                                                 const StreamSource* streams,
-                                                const IndexBuffer* indices) {
+                                                const IndexBuffer* indices, int baseVertex) {
   Key key;
   std::memset(&key, 0, sizeof key);
   key.declaration = declaration.Serial();
+  key.baseVertex = baseVertex;
   key.indices = indices ? indices->Serial() : 0;
   for (UINT s = 0; s < kStreamCount; ++s) {
     if (!(declaration.StreamMask() & (1u << s))) continue;
@@ -80,8 +82,9 @@ bool VertexArrayCache::Uses(const Key& key, uint32_t serial) {
 }
 
 void VertexArrayCache::Bind(GLBackend& gl, const VertexDeclaration& declaration,
-                            const StreamSource* streams, const IndexBuffer* indices) {
-  const Key key = MakeKey(declaration, streams, indices);
+                            const StreamSource* streams, const IndexBuffer* indices,
+                            int baseVertex) {
+  const Key key = MakeKey(declaration, streams, indices, baseVertex);
   for (Entry& entry : entries_) {
     if (entry.vao && std::memcmp(&entry.key, &key, sizeof key) == 0) {
       gl.BindVertexArray(entry.vao);
@@ -100,13 +103,14 @@ void VertexArrayCache::Bind(GLBackend& gl, const VertexDeclaration& declaration,
     Delete(gl, *slot);
   }
   slot->key = key;
-  slot->vao = Build(gl, declaration, streams, indices);
+  slot->vao = Build(gl, declaration, streams, indices, baseVertex);
   gl.BindVertexArray(slot->vao);
   ++builds_;
 }
 
 GLuint VertexArrayCache::Build(GLBackend& gl, const VertexDeclaration& declaration,
-                               const StreamSource* streams, const IndexBuffer* indices) {
+                               const StreamSource* streams, const IndexBuffer* indices,
+                               int baseVertex) {
   GLVertexAttribute attributes[MAXD3DDECLLENGTH];
   int count = 0;
   for (UINT i = 0; i < declaration.ElementCount(); ++i) {
@@ -119,14 +123,15 @@ GLuint VertexArrayCache::Build(GLBackend& gl, const VertexDeclaration& declarati
     // Direct3D reads the same vertex for every index of a stream of stride 0, where GL would
     // take 0 as "tightly packed". An attribute that advances per instance does what Direct3D
     // does in a draw of one instance.
-    attributes[count++] = GLVertexAttribute{GLuint(location),
-                                            stream.buffer->GLName(),
-                                            format.size,
-                                            format.type,
-                                            format.normalized == GL_TRUE,
-                                            GLsizei(stream.stride),
-                                            size_t(stream.offset) + element.Offset,
-                                            stream.stride == 0};
+    attributes[count++] = GLVertexAttribute{
+        GLuint(location),
+        stream.buffer->GLName(),
+        format.size,
+        format.type,
+        format.normalized == GL_TRUE,
+        GLsizei(stream.stride),
+        size_t(stream.offset) + element.Offset + size_t(baseVertex) * stream.stride,
+        stream.stride == 0};
   }
   return gl.CreateVertexArray(attributes, count, indices ? indices->GLName() : 0);
 }

@@ -25,9 +25,10 @@ class VertexArrayCache {
  public:
   static constexpr int kEntries = 16;
 
-  // Binds the vertex array for these inputs, building it when the cache has none.
+  // Binds the vertex array for these inputs, building it when the cache has none; its
+  // attributes start `baseVertex` vertices into their streams.
   void Bind(GLBackend& gl, const VertexDeclaration& declaration, const StreamSource* streams,
-            const IndexBuffer* indices);
+            const IndexBuffer* indices, int baseVertex = 0);
   // Deletes the vertex arrays built over the object with this serial, which is going away.
   void Forget(GLBackend& gl, uint32_t serial);
   void Destroy(GLBackend& gl);
@@ -40,6 +41,7 @@ class VertexArrayCache {
   struct Key {
     uint32_t declaration;
     uint32_t indices;
+    int32_t baseVertex;
     uint32_t streams[kStreamCount][3];
   };
   struct Entry {
@@ -48,11 +50,11 @@ class VertexArrayCache {
   };
 
   static Key MakeKey(const VertexDeclaration& declaration, const StreamSource* streams,
-                     const IndexBuffer* indices);
+                     const IndexBuffer* indices, int baseVertex);
   static bool Uses(const Key& key, uint32_t serial);
   void Delete(GLBackend& gl, Entry& entry);
   static GLuint Build(GLBackend& gl, const VertexDeclaration& declaration,
-                      const StreamSource* streams, const IndexBuffer* indices);
+                      const StreamSource* streams, const IndexBuffer* indices, int baseVertex);
 
   Entry entries_[kEntries] = {};
   int next_ = 0;  // the entry a new vertex array replaces when all are taken

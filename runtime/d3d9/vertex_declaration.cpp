@@ -1,5 +1,7 @@
 #include "runtime/d3d9/vertex_declaration.h"
 
+#include "runtime/d3d9/vertex_input_locations.h"
+
 namespace ember::d3d9 {
 
 UINT DeclTypeSize(BYTE type) {
@@ -65,6 +67,9 @@ VertexDeclaration* VertexDeclaration::Create(Device* device, const D3DVERTEXELEM
     declaration->streamMask_ |= 1u << e.Stream;
     const UINT end = UINT(e.Offset) + DeclTypeSize(e.Type);
     if (end > declaration->extent_[e.Stream]) declaration->extent_[e.Stream] = end;
+    const int location = VertexInputLocation(e.Usage, e.UsageIndex);
+    if (e.Type == D3DDECLTYPE_D3DCOLOR && location >= 0)
+      declaration->colourLocations_ |= 1u << location;
   }
   declaration->TakeFirstReference();
   status = D3D_OK;

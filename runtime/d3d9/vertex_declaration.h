@@ -22,6 +22,8 @@ class VertexDeclaration : public Resource<IDirect3DVertexDeclaration9> {
   const D3DVERTEXELEMENT9& Element(UINT i) const { return elements_[i]; }
   // Bit s: stream s feeds some element.
   unsigned StreamMask() const { return streamMask_; }
+  // The shader input locations its D3DCOLOR elements feed (gl_vertex_colour_order.h).
+  unsigned ColourLocations() const { return colourLocations_; }
   // How many bytes from a vertex's start the stream's elements reach.
   UINT StreamExtent(UINT stream) const { return extent_[stream]; }
 
@@ -32,6 +34,7 @@ class VertexDeclaration : public Resource<IDirect3DVertexDeclaration9> {
   D3DVERTEXELEMENT9 elements_[MAXD3DDECLLENGTH + 1] = {};
   UINT count_ = 0;
   unsigned streamMask_ = 0;
+  unsigned colourLocations_ = 0;
   UINT extent_[kStreamCount] = {};
 };
 

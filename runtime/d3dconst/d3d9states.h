@@ -1,6 +1,7 @@
-// The one table of Direct3D 9's render and sampler state numbers, their value enumerations and
-// the vertex declaration usages, with their documented values. The device and the effect parser
-// both read it, so it sits below both: it needs only the scalar types of runtime/com.
+// The one table of Direct3D 9's render, sampler, texture stage and transform state numbers, their
+// value enumerations and the vertex declaration usages, with their documented values. The device
+// and the effect parser both read it, so it sits below both: it needs only the scalar types of
+// runtime/com.
 #pragma once
 
 #include "runtime/com/unknwn.h"
@@ -22,6 +23,12 @@ enum D3DRENDERSTATETYPE : DWORD {
   D3DRS_ALPHABLENDENABLE = 27,
   D3DRS_FOGENABLE = 28,
   D3DRS_SPECULARENABLE = 29,
+  D3DRS_FOGCOLOR = 34,
+  D3DRS_FOGTABLEMODE = 35,
+  D3DRS_FOGSTART = 36,
+  D3DRS_FOGEND = 37,
+  D3DRS_FOGDENSITY = 38,
+  D3DRS_RANGEFOGENABLE = 48,
   D3DRS_STENCILENABLE = 52,
   D3DRS_STENCILFAIL = 53,
   D3DRS_STENCILZFAIL = 54,
@@ -35,6 +42,7 @@ enum D3DRENDERSTATETYPE : DWORD {
   D3DRS_CLIPPING = 136,
   D3DRS_LIGHTING = 137,
   D3DRS_AMBIENT = 139,
+  D3DRS_FOGVERTEXMODE = 140,
   D3DRS_COLORVERTEX = 141,
   D3DRS_LOCALVIEWER = 142,
   D3DRS_NORMALIZENORMALS = 143,
@@ -226,6 +234,33 @@ enum D3DTEXTUREOP : DWORD {
 #define D3DTSS_TCI_CAMERASPACEPOSITION 0x00020000
 #define D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR 0x00030000
 #define D3DTSS_TCI_SPHEREMAP 0x00040000
+
+// D3DTSS_TEXTURETRANSFORMFLAGS: how many of the transformed coordinates go on, and whether
+// the last divides the others.
+enum D3DTEXTURETRANSFORMFLAGS : DWORD {
+  D3DTTFF_DISABLE = 0,
+  D3DTTFF_COUNT1 = 1,
+  D3DTTFF_COUNT2 = 2,
+  D3DTTFF_COUNT3 = 3,
+  D3DTTFF_COUNT4 = 4,
+  D3DTTFF_PROJECTED = 256,
+};
+
+enum D3DFOGMODE : DWORD {
+  D3DFOG_NONE = 0,
+  D3DFOG_EXP = 1,
+  D3DFOG_EXP2 = 2,
+  D3DFOG_LINEAR = 3,
+};
+
+enum D3DTRANSFORMSTATETYPE : DWORD {
+  D3DTS_VIEW = 2,
+  D3DTS_PROJECTION = 3,
+  D3DTS_TEXTURE0 = 16,
+  D3DTS_TEXTURE7 = 23,
+  D3DTS_WORLD = 256,
+};
+#define D3DTS_WORLDMATRIX(index) (D3DTRANSFORMSTATETYPE)((index) + 256)
 
 enum D3DLIGHTTYPE : DWORD {
   D3DLIGHT_POINT = 1,

@@ -12,6 +12,7 @@
 #include "runtime/d3dx9/d3dx9effect.h"
 #include "runtime/d3dx9/parameter_table.h"
 #include "runtime/fx/model.h"
+#include "runtime/fx/states.h"
 
 namespace ember::d3dx {
 
@@ -34,10 +35,32 @@ struct PassSamplerState {
   PassStateSource source;
 };
 
-// A stage whose texture comes from a texture parameter.
+// A stage whose texture comes from a texture parameter; -1: the pass sets none (NULL).
 struct PassTexture {
   DWORD stage;
   int parameter;
+};
+
+// A state of the fixed-function pipeline a pass sets: a texture stage's, a light's field or
+// enable, a material field or a transform (`target`, `index` and `type` as FxState has them).
+// Its value is `value`, `floats` (`count` of them; a matrix row after row), or the parameter's.
+struct PassFixedState {
+  FxStateTarget target;
+  DWORD index;
+  DWORD type;
+  DWORD value;
+  float floats[16];
+  uint32_t count;
+  PassStateSource source;
+};
+
+// What Begin saves of a texture stage state, a light or a transform, to put back at End.
+struct SavedStageState {
+  DWORD stage, type, value;
+};
+struct SavedTransform {
+  D3DTRANSFORMSTATETYPE type;
+  D3DMATRIX value;
 };
 
 struct EffectPass {
@@ -45,6 +68,7 @@ struct EffectPass {
   std::vector<PassRenderState> renderStates;
   std::vector<PassSamplerState> samplerStates;
   std::vector<PassTexture> textures;
+  std::vector<PassFixedState> fixedStates;
   unsigned stageMask = 0;  // bit i: the program samples stage i
   // A pass whose shader an int parameter picks from a shader array (`(shaders[bones])`): one
   // built pass for each element, used in its place; the parameter's value chooses.
@@ -60,6 +84,10 @@ struct EffectTechnique {
   std::vector<PassRenderState> savedRender;
   std::vector<PassSamplerState> savedSamplers;
   unsigned savedTextureMask = 0;
+  std::vector<SavedStageState> savedStages;
+  std::vector<SavedTransform> savedTransforms;
+  unsigned savedLightMask = 0;  // lights a pass enables or changes
+  bool savedMaterial = false;
 };
 
 class Effect : public d3d9::DeviceObject<ID3DXEffect> {
@@ -141,6 +169,9 @@ class Effect : public d3d9::DeviceObject<ID3DXEffect> {
   // Sets the pass's states; with `followingOnly`, only those read from parameters.
   void ApplyStates(const EffectPass& pass, bool followingOnly);
   DWORD StateValue(DWORD value, const PassStateSource& source) const;
+  void ApplyFixedState(const PassFixedState& state);
+  // The state's floats: its own, or its parameter's; the count.
+  uint32_t FixedStateFloats(const PassFixedState& state, float out[16]) const;
   void ApplyTextures(const EffectPass& pass);
   // Packs and uploads the pass's blocks when the parameters moved and binds them; the buffers
   // uploaded.
@@ -161,6 +192,10 @@ class Effect : public d3d9::DeviceObject<ID3DXEffect> {
   EffectPass* current_ = nullptr;  // what BeginPass applied: the pass or one of its choices
   DWORD beginFlags_ = 0;
   IDirect3DBaseTexture9* savedTextures_[16] = {};
+  D3DLIGHT9 savedLights_[8] = {};
+  BOOL savedLightEnabled_[8] = {};
+  bool savedLightSet_[8] = {};
+  D3DMATERIAL9 savedMaterial_{};
   // The device's program before Begin: End puts it back, so no later draw runs ours.
   d3d9::IEmberProgram* savedProgram_ = nullptr;
   unsigned savedProgramSamplers_ = 0;

@@ -176,15 +176,44 @@ bool Effect::BuildProgram(size_t technique, size_t passIndex, const FxShaderCall
 
 void Effect::CollectPassStates(size_t technique, const FxPass& source, EffectPass& pass,
                                const char* fileName) {
+  // Only the fixed-function pixel stage fogs.
+  const bool programmed = source.pixelShader.present;
   for (const FxState& state : source.states) {
-    if (!state.supported) {
+    const bool fogged = FxStateTarget(state.target) == FxStateTarget::Render &&
+                        state.type == D3DRS_FOGENABLE && (state.value || state.parameter >= 0);
+    if (!state.supported || (programmed && fogged)) {
       ReportUnsupported(state, fileName,
                         "technique '" + parsed_.techniques[technique].name + "', pass '" +
                             source.name + "': the pass state");
       continue;
     }
-    pass.renderStates.push_back(PassRenderState{
-        D3DRENDERSTATETYPE(state.type), DWORD(state.value), {state.parameter, state.isFloat}});
+    const PassStateSource source{state.parameter, state.isFloat};
+    switch (FxStateTarget(state.target)) {
+      case FxStateTarget::Render:
+        pass.renderStates.push_back(
+            PassRenderState{D3DRENDERSTATETYPE(state.type), DWORD(state.value), source});
+        break;
+      case FxStateTarget::Sampler:
+        pass.samplerStates.push_back(PassSamplerState{
+            DWORD(state.index), D3DSAMPLERSTATETYPE(state.type), DWORD(state.value), source});
+        break;
+      case FxStateTarget::Texture:
+        pass.textures.push_back(PassTexture{DWORD(state.index), state.parameter});
+        break;
+      default: {
+        PassFixedState fixed{FxStateTarget(state.target),
+                             DWORD(state.index),
+                             DWORD(state.type),
+                             DWORD(state.value),
+                             {},
+                             uint32_t(state.floats.size()),
+                             source};
+        for (size_t i = 0; i < state.floats.size() && i < 16; ++i)
+          fixed.floats[i] = state.floats[i];
+        pass.fixedStates.push_back(fixed);
+        break;
+      }
+    }
   }
 }
 
@@ -207,6 +236,32 @@ void Effect::CollectSavedStates(EffectTechnique& technique) {
         technique.savedSamplers.push_back(PassSamplerState{state.stage, state.type, 0, {}});
     for (const PassTexture& texture : pass.textures)
       technique.savedTextureMask |= 1u << texture.stage;
+    for (const PassFixedState& state : pass.fixedStates) {
+      switch (state.target) {
+        case FxStateTarget::TextureStage:
+          if (!Contains(technique.savedStages, [&](const SavedStageState& s) {
+                return s.stage == state.index && s.type == state.type;
+              }))
+            technique.savedStages.push_back(SavedStageState{state.index, state.type, 0});
+          break;
+        case FxStateTarget::Transform: {
+          const auto type = D3DTRANSFORMSTATETYPE(state.type + state.index);
+          if (!Contains(technique.savedTransforms,
+                        [&](const SavedTransform& s) { return s.type == type; }))
+            technique.savedTransforms.push_back(SavedTransform{type, {}});
+          break;
+        }
+        case FxStateTarget::Light:
+        case FxStateTarget::LightEnable:
+          technique.savedLightMask |= 1u << state.index;
+          break;
+        case FxStateTarget::Material:
+          technique.savedMaterial = true;
+          break;
+        default:
+          break;
+      }
+    }
   }
 }
 

@@ -149,6 +149,126 @@ void Effect::ApplyStates(const EffectPass& pass, bool followingOnly) {
     if (!followingOnly || state.source.parameter >= 0)
       ParentDevice()->SetSamplerState(state.stage, state.type,
                                       StateValue(state.value, state.source));
+  for (const PassFixedState& state : pass.fixedStates)
+    if (!followingOnly || state.source.parameter >= 0) ApplyFixedState(state);
+}
+
+uint32_t Effect::FixedStateFloats(const PassFixedState& state, float out[16]) const {
+  if (state.source.parameter < 0) {
+    for (uint32_t i = 0; i < state.count; ++i) out[i] = state.floats[i];
+    return state.count;
+  }
+  // A matrix parameter's rows and columns as a 4x4 one, row after row; a vector's values.
+  const FxParameter& info = parameters_.Info(state.source.parameter);
+  const uint32_t slots = parameters_.SlotsPerElement(state.source.parameter);
+  if (state.target == FxStateTarget::Transform) {
+    for (uint32_t i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    for (uint32_t r = 0; r < info.rows && r < 4; ++r)
+      for (uint32_t c = 0; c < info.columns && c < 4; ++c)
+        if (r * info.columns + c < slots)
+          out[4 * r + c] = parameters_.FloatAt(state.source.parameter, r * info.columns + c);
+    return 16;
+  }
+  const uint32_t count = slots < 16 ? slots : 16;
+  for (uint32_t i = 0; i < count; ++i) out[i] = parameters_.FloatAt(state.source.parameter, i);
+  return count;
+}
+
+// As D3DX sets them: through the device's own calls, a light's or the material's field by
+// reading the whole and writing it back.
+void Effect::ApplyFixedState(const PassFixedState& state) {
+  IDirect3DDevice9* device = ParentDevice();
+  const DWORD value = StateValue(state.value, state.source);
+  float f[16] = {};
+  float number;
+  std::memcpy(&number, &value, sizeof number);
+  switch (state.target) {
+    case FxStateTarget::TextureStage:
+      device->SetTextureStageState(state.index, D3DTEXTURESTAGESTATETYPE(state.type), value);
+      return;
+    case FxStateTarget::LightEnable:
+      device->LightEnable(state.index, value != 0);
+      return;
+    case FxStateTarget::Transform: {
+      FixedStateFloats(state, f);
+      D3DMATRIX m;
+      std::memcpy(m.m, f, sizeof m.m);
+      device->SetTransform(D3DTRANSFORMSTATETYPE(state.type + state.index), &m);
+      return;
+    }
+    case FxStateTarget::Material: {
+      D3DMATERIAL9 material{};
+      device->GetMaterial(&material);
+      const uint32_t count = state.type == kMaterialPower ? 0 : FixedStateFloats(state, f);
+      D3DCOLORVALUE color{f[0], f[1], f[2], count > 3 ? f[3] : 0.0f};
+      if (state.type == kMaterialDiffuse) material.Diffuse = color;
+      if (state.type == kMaterialAmbient) material.Ambient = color;
+      if (state.type == kMaterialSpecular) material.Specular = color;
+      if (state.type == kMaterialEmissive) material.Emissive = color;
+      if (state.type == kMaterialPower) material.Power = number;
+      device->SetMaterial(&material);
+      return;
+    }
+    case FxStateTarget::Light:
+      break;
+    default:
+      return;
+  }
+  // A light never set starts as Direct3D's default: white, directional, along +z.
+  D3DLIGHT9 light{};
+  if (FAILED(device->GetLight(state.index, &light))) {
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+  }
+  const uint32_t count =
+      state.type >= kLightDiffuse && state.type <= kLightDirection ? FixedStateFloats(state, f) : 0;
+  const D3DCOLORVALUE color{f[0], f[1], f[2], count > 3 ? f[3] : 0.0f};
+  const D3DVECTOR vector{f[0], f[1], f[2]};
+  switch (state.type) {
+    case kLightType:
+      light.Type = D3DLIGHTTYPE(value);
+      break;
+    case kLightDiffuse:
+      light.Diffuse = color;
+      break;
+    case kLightSpecular:
+      light.Specular = color;
+      break;
+    case kLightAmbient:
+      light.Ambient = color;
+      break;
+    case kLightPosition:
+      light.Position = vector;
+      break;
+    case kLightDirection:
+      light.Direction = vector;
+      break;
+    case kLightRange:
+      light.Range = number;
+      break;
+    case kLightFalloff:
+      light.Falloff = number;
+      break;
+    case kLightAttenuation0:
+      light.Attenuation0 = number;
+      break;
+    case kLightAttenuation1:
+      light.Attenuation1 = number;
+      break;
+    case kLightAttenuation2:
+      light.Attenuation2 = number;
+      break;
+    case kLightTheta:
+      light.Theta = number;
+      break;
+    case kLightPhi:
+      light.Phi = number;
+      break;
+    default:
+      return;
+  }
+  device->SetLight(state.index, &light);
 }
 
 DWORD Effect::StateValue(DWORD value, const PassStateSource& source) const {
@@ -174,14 +294,27 @@ unsigned Effect::UploadParameters(EffectPass& pass) {
 
 void Effect::ApplyTextures(const EffectPass& pass) {
   for (const PassTexture& texture : pass.textures)
-    ParentDevice()->SetTexture(texture.stage, parameters_.Texture(texture.parameter));
+    ParentDevice()->SetTexture(
+        texture.stage, texture.parameter < 0 ? nullptr : parameters_.Texture(texture.parameter));
 }
 
 void Effect::SaveStates() {
   if (beginFlags_ & D3DXFX_DONOTSAVESTATE) return;
   EffectTechnique& technique = techniques_[size_t(technique_)];
+  IDirect3DDevice9* device = ParentDevice();
   for (PassRenderState& state : technique.savedRender)
-    ParentDevice()->GetRenderState(state.type, &state.value);
+    device->GetRenderState(state.type, &state.value);
+  for (SavedStageState& state : technique.savedStages)
+    device->GetTextureStageState(state.stage, D3DTEXTURESTAGESTATETYPE(state.type), &state.value);
+  for (SavedTransform& transform : technique.savedTransforms)
+    device->GetTransform(transform.type, &transform.value);
+  for (DWORD i = 0; i < 8; ++i) {
+    if (!(technique.savedLightMask & (1u << i))) continue;
+    savedLightSet_[i] = SUCCEEDED(device->GetLight(i, &savedLights_[i]));
+    savedLightEnabled_[i] = FALSE;
+    if (savedLightSet_[i]) device->GetLightEnable(i, &savedLightEnabled_[i]);
+  }
+  if (technique.savedMaterial) device->GetMaterial(&savedMaterial_);
   if (beginFlags_ & D3DXFX_DONOTSAVESAMPLERSTATE) return;
   for (PassSamplerState& state : technique.savedSamplers)
     ParentDevice()->GetSamplerState(state.stage, state.type, &state.value);
@@ -193,8 +326,20 @@ void Effect::SaveStates() {
 void Effect::RestoreStates() {
   if (beginFlags_ & D3DXFX_DONOTSAVESTATE) return;
   const EffectTechnique& technique = techniques_[size_t(technique_)];
+  IDirect3DDevice9* device = ParentDevice();
   for (const PassRenderState& state : technique.savedRender)
-    ParentDevice()->SetRenderState(state.type, state.value);
+    device->SetRenderState(state.type, state.value);
+  for (const SavedStageState& state : technique.savedStages)
+    device->SetTextureStageState(state.stage, D3DTEXTURESTAGESTATETYPE(state.type), state.value);
+  for (const SavedTransform& transform : technique.savedTransforms)
+    device->SetTransform(transform.type, &transform.value);
+  // A light the program never set cannot be unset: it is switched off.
+  for (DWORD i = 0; i < 8; ++i) {
+    if (!(technique.savedLightMask & (1u << i))) continue;
+    if (savedLightSet_[i]) device->SetLight(i, &savedLights_[i]);
+    device->LightEnable(i, savedLightSet_[i] ? savedLightEnabled_[i] : FALSE);
+  }
+  if (technique.savedMaterial) device->SetMaterial(&savedMaterial_);
   if (beginFlags_ & D3DXFX_DONOTSAVESAMPLERSTATE) return;
   for (const PassSamplerState& state : technique.savedSamplers)
     ParentDevice()->SetSamplerState(state.stage, state.type, state.value);

@@ -65,8 +65,13 @@ struct FxVertexInput {
 };
 
 struct FxCompiledPass {
+  // A pass that programs one stage leaves the other empty: the device completes it with its
+  // fixed-function pipeline, linked by semantic.
   std::string vertexGlsl;
   std::string fragmentGlsl;
+  // With one stage: the floats of COLOR0, COLOR1, TEXCOORD0-7 and FOG that the vertex shader
+  // writes, or whether the pixel shader reads them (each as a float4; never FOG); 0: not at all.
+  uint8_t fixedVaryings[11] = {};
   FxUniformBlock vertexUniforms;
   FxUniformBlock fragmentUniforms;
   std::vector<FxSamplerBinding> samplers;

@@ -54,6 +54,13 @@ struct FxState {
   int parameter = -1;    // <name>: the numeric parameter whose value the state takes; else -1
   std::string rawValue;  // the value's text, kept for unknown states
   FxSourcePos where;
+  // A pass state: where it goes (an FxStateTarget of states.h; 0 a render state) and the
+  // index it names (`ColorOp[1]`: 1).
+  uint8_t target = 0;
+  uint32_t index = 0;
+  // A vector or matrix constant (a matrix row after row, 16 values); a texture state's
+  // texture parameter is `parameter`, -1 for NULL.
+  std::vector<float> floats;
 };
 
 // What a sampler_state block says: the texture it reads and its states.

@@ -89,6 +89,7 @@ class FxParser {
   bool ParseStateValue(const FxStateInfo& info, FxState& state);
   bool ParseStateParameter(const FxStateInfo& info, FxState& state, bool& matched);
   bool ParseRawStateValue(FxState& state);
+  bool ParseTextureState(FxState& state);
 
   // After the last token.
   bool ResolveSamplers();

@@ -105,21 +105,37 @@ bool FxParser::ParsePassState(FxPass& pass) {
   if (!ExpectIdentifier("a state name", name)) return false;
   size_t nameEnd = name->end;
   bool indexed = Peek().IsPunct('[');
-  if (indexed) {
+  // `[n]` with a number: the stage, light or matrix the state names.
+  const bool numbered = indexed && Peek(1).kind == FxTokenKind::Number && Peek(2).IsPunct(']');
+  uint32_t index = 0;
+  if (numbered) {
+    Next();
+    if (!ParseInteger(index, "as the index of " + std::string(name->text))) return false;
+    Next();
+    nameEnd = PreviousEnd();
+  } else if (indexed) {
     if (!SkipBalanced()) return false;
     nameEnd = PreviousEnd();
   }
   FxState state;
   state.name = std::string(Slice(name->begin, nameEnd));
   state.where = name->where;
+  state.index = index;
   if (!Expect('=', "after the state " + state.name)) return false;
   if (!indexed && name->IsNoCase("VertexShader")) return ParseShaderCall(pass.vertexShader, true);
   if (!indexed && name->IsNoCase("PixelShader")) return ParseShaderCall(pass.pixelShader, false);
-  const FxStateInfo* info = indexed ? nullptr : FindRenderState(name->text);
+  const FxStateInfo* info = numbered  ? FindIndexedPassState(name->text)
+                            : indexed ? nullptr
+                                      : FindRenderState(name->text);
+  if (!info && !indexed) info = FindFixedPassState(name->text);
   if (info) {
     state.type = info->type;
+    state.target = uint8_t(info->target);
     if (!ParseStateValue(*info, state)) return false;
-    state.supported = RenderStateHonoured(state.type, state.value, state.parameter >= 0);
+    state.supported =
+        info->target == FxStateTarget::Render
+            ? RenderStateHonoured(state.type, state.value, state.parameter >= 0)
+            : FixedStateHonoured(*info, state.index, state.value, state.parameter >= 0);
   } else if (!ParseRawStateValue(state)) {
     return false;
   }
@@ -373,20 +389,48 @@ bool FxParser::ParseStateValue(const FxStateInfo& info, FxState& state) {
   const FxToken& first = Peek();
   std::string context = std::string("for ") + info.name;
   state.isFloat = info.kind == FxValueKind::Float;
+  if (info.kind == FxValueKind::Texture) {
+    if (!ParseTextureState(state)) return false;
+    state.rawValue = std::string(Slice(begin, PreviousEnd()));
+    return Expect(';', "after the value of " + state.name);
+  }
   bool fromParameter = false;
   if (!ParseStateParameter(info, state, fromParameter)) return false;
   uint32_t value = 0;
   FxConstant number;
   if (fromParameter) {
     // Applied from the parameter's value at each pass.
+  } else if (info.kind == FxValueKind::Vector || info.kind == FxValueKind::Matrix) {
+    // One constant (float4(...)), or a list of them in braces.
+    const bool list = Peek().IsPunct('{');
+    if (list) Next();
+    do {
+      if (list && !state.floats.empty() && !Expect(',', "between the values " + context))
+        return false;
+      if (!ParseConstant(number)) return false;
+      for (uint32_t i = 0; i < number.Count(); ++i) state.floats.push_back(float(number.values[i]));
+    } while (list && !Peek().IsPunct('}'));
+    if (list) Next();
+    const size_t most = info.kind == FxValueKind::Matrix ? 16 : info.floats;
+    if (state.floats.size() > most ||
+        (info.kind == FxValueKind::Matrix && state.floats.size() != 16))
+      return Fail(first, "expected " + std::to_string(most) + " values " + context);
   } else if (info.kind == FxValueKind::Enum || info.kind == FxValueKind::Flags) {
     if (first.kind == FxTokenKind::Number) {
       if (!ParseInteger(value, context)) return false;
     } else {
       for (;;) {
+        // Flags may join numbers too: CameraSpaceNormal | 1.
+        uint32_t named = 0;
+        if (info.kind == FxValueKind::Flags && Peek().kind == FxTokenKind::Number) {
+          if (!ParseInteger(named, context)) return false;
+          value |= named;
+          if (!Peek().IsPunct('|')) break;
+          Next();
+          continue;
+        }
         const FxToken* name = nullptr;
         if (!ExpectIdentifier("a value " + context, name)) return false;
-        uint32_t named = 0;
         if (!FindStateValueName(info, name->text, named))
           return Fail(*name, Describe(*name) + " is not a valid value " + context);
         value |= named;
@@ -416,6 +460,24 @@ bool FxParser::ParseStateValue(const FxStateInfo& info, FxState& state) {
   state.value = value;
   state.rawValue = std::string(Slice(begin, PreviousEnd()));
   return Expect(';', "after the value of " + state.name);
+}
+
+// Texture[n] = <name>; also (name), a bare name, or NULL.
+bool FxParser::ParseTextureState(FxState& state) {
+  char close = 0;
+  if (Peek().IsPunct('<')) close = '>';
+  if (Peek().IsPunct('(')) close = ')';
+  if (close) Next();
+  const FxToken* texture = nullptr;
+  if (!ExpectIdentifier("a texture name", texture)) return false;
+  if (close && !Expect(close, "after the texture name")) return false;
+  state.parameter = -1;
+  if (texture->IsNoCase("NULL")) return true;
+  const int index = ParameterIndex(texture->text);
+  if (index < 0 || !IsTexture(out_.parameters[size_t(index)].type))
+    return Fail(*texture, Describe(*texture) + " is not a texture parameter");
+  state.parameter = index;
+  return true;
 }
 
 // <name>, (name) or a bare name of a numeric parameter: the state follows that parameter.

@@ -268,6 +268,75 @@ void MergeSamplers(const std::vector<FxSamplerBinding>& stage, std::vector<FxSam
   }
 }
 
+// The index of a varying the fixed-function pipeline shares with a programmed stage
+// (COLOR0-1, TEXCOORD0-7, a vertex shader's FOG, as FxCompiledPass::fixedVaryings orders
+// them); -1 for another.
+int FixedVaryingIndex(const std::string& semantic, bool vertex) {
+  uint32_t usage = 0, index = 0;
+  if (!ParseDeclUsage(semantic, usage, index)) return -1;
+  if (usage == D3DDECLUSAGE_COLOR && index < 2) return int(index);
+  if (usage == D3DDECLUSAGE_TEXCOORD && index < 8) return 2 + int(index);
+  if (usage == D3DDECLUSAGE_FOG && index == 0 && vertex) return 10;
+  return -1;
+}
+
+// A pass that programs one stage: the other comes from the device's fixed-function pipeline,
+// which Direct3D 9 pairs with shader models 1 and 2 only. The pixel shader reads every varying
+// as the float4 the generated vertex stage writes; the vertex shader's varyings are noted for
+// the generated pixel stage to read.
+bool CompileOneStage(const FxEffect& effect, const FxPass& pass, const char* fileName,
+                     const std::string& label, FxCompiledPass& out, std::string& error) {
+  const bool vertex = pass.vertexShader.present;
+  const FxShaderCall& call = vertex ? pass.vertexShader : pass.pixelShader;
+  const std::string which = vertex ? "vertex" : "pixel";
+  if (call.major >= 3) {
+    error = FormatFxError(fileName, call.where,
+                          "pass '" + pass.name + "' pairs a shader model 3 " + which +
+                              " shader with the fixed-function pipeline, which Direct3D 9 "
+                              "refuses: model 3 shaders run with each other only");
+    return false;
+  }
+  FxStageResult stage;
+  if (!CompileStage(effect, call, vertex, fileName, label, stage, error)) return false;
+  for (const FxVarying& varying : stage.varyings) {
+    const int index = FixedVaryingIndex(varying.semantic, vertex);
+    const bool plain = varying.arraySize == 0 && varying.components >= 1 && varying.components <= 4;
+    if (index < 0 || !plain) {
+      // A vertex output nothing reads is harmless; a pixel input nothing writes is not.
+      if (vertex) continue;
+      error = FormatFxError(fileName, call.where,
+                            "pass '" + pass.name + "': the pixel shader reads " + varying.semantic +
+                                ", which the fixed-function vertex stage does not write");
+      return false;
+    }
+    if (!vertex && varying.components != 4 &&
+        !AdaptInput(FxVarying{varying.semantic, 4, 0}, varying, stage.glsl)) {
+      error = FormatFxError(fileName, call.where,
+                            "pass '" + pass.name + "': cannot read " + varying.semantic +
+                                " as the fixed-function vertex stage writes it");
+      return false;
+    }
+    out.fixedVaryings[index] = uint8_t(vertex ? varying.components : 4);
+  }
+  if (vertex && !stage.samplers.empty()) {
+    error = FormatFxError(
+        fileName, call.where,
+        "pass '" + pass.name + "': a vertex shader that samples textures needs a pixel shader");
+    return false;
+  }
+  if (vertex) {
+    out.vertexGlsl = std::move(stage.glsl);
+    out.vertexUniforms = std::move(stage.uniforms);
+    out.vertexInputs = std::move(stage.inputs);
+  } else {
+    AddAlphaTest(stage.glsl);
+    out.fragmentGlsl = std::move(stage.glsl);
+    out.fragmentUniforms = std::move(stage.uniforms);
+  }
+  out.samplers = std::move(stage.samplers);
+  return true;
+}
+
 }  // namespace
 
 bool CompilePass(const FxEffect& effect, size_t techniqueIndex, size_t passIndex,
@@ -302,15 +371,9 @@ bool CompilePassWith(const FxEffect& effect, size_t techniqueIndex, size_t passI
         FormatFxError(fileName, shader->where, "pass '" + pass.name + "': " + shader->unsupported);
     return false;
   }
-  if (!pass.vertexShader.present || !pass.pixelShader.present) {
-    error = FormatFxError(
-        fileName, pass.where,
-        "pass '" + pass.name +
-            "' programs one stage only: a pass needs both shaders, or none to run on the "
-            "fixed-function pipeline");
-    return false;
-  }
   const std::string label = PassLabel(effect, techniqueIndex, passIndex);
+  if (!pass.vertexShader.present || !pass.pixelShader.present)
+    return CompileOneStage(effect, pass, fileName, label, out, error);
   FxStageResult vertex;
   FxStageResult fragment;
   if (!CompileStage(effect, pass.vertexShader, true, fileName, label, vertex, error) ||

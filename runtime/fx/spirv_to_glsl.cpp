@@ -481,8 +481,18 @@ class StageTranslator {
     spvc_compiler_options options = nullptr;
     if (spvc_compiler_create_compiler_options(compiler_, &options) != SPVC_SUCCESS)
       return Fail("cannot set up the GLSL back end");
+#if EMBER_GL_ES
+    // GLSL ES 3.00, as WebGL 2 takes it, at full precision as Direct3D 9's shader models.
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 300);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_TRUE);
+    spvc_compiler_options_set_bool(
+        options, SPVC_COMPILER_OPTION_GLSL_ES_DEFAULT_FLOAT_PRECISION_HIGHP, SPVC_TRUE);
+    spvc_compiler_options_set_bool(
+        options, SPVC_COMPILER_OPTION_GLSL_ES_DEFAULT_INT_PRECISION_HIGHP, SPVC_TRUE);
+#else
     spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+#endif
     // Without this SPIRV-Cross would emit binding qualifiers under
     // GL_ARB_shading_language_420pack; sampler units are set by the GL side.
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION,

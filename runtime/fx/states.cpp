@@ -87,6 +87,9 @@ const FxEnumName kAddressNames[] = {
 const FxEnumName kMaterialSourceNames[] = {
     {"Material", D3DMCS_MATERIAL}, {"Color1", D3DMCS_COLOR1}, {"Color2", D3DMCS_COLOR2}};
 
+const FxEnumName kFogModeNames[] = {
+    {"None", D3DFOG_NONE}, {"Exp", D3DFOG_EXP}, {"Exp2", D3DFOG_EXP2}, {"Linear", D3DFOG_LINEAR}};
+
 const FxStateInfo kRenderStates[] = {
     {"ZEnable", D3DRS_ZENABLE, FxValueKind::Bool, nullptr, 0},
     {"FillMode", D3DRS_FILLMODE, FxValueKind::Enum, EMBER_FX_NAMES(kFillNames)},
@@ -152,6 +155,13 @@ const FxStateInfo kRenderStates[] = {
     {"EmissiveMaterialSource", D3DRS_EMISSIVEMATERIALSOURCE, FxValueKind::Enum,
      EMBER_FX_NAMES(kMaterialSourceNames)},
     {"FogEnable", D3DRS_FOGENABLE, FxValueKind::Bool, nullptr, 0},
+    {"FogColor", D3DRS_FOGCOLOR, FxValueKind::Int, nullptr, 0},
+    {"FogTableMode", D3DRS_FOGTABLEMODE, FxValueKind::Enum, EMBER_FX_NAMES(kFogModeNames)},
+    {"FogVertexMode", D3DRS_FOGVERTEXMODE, FxValueKind::Enum, EMBER_FX_NAMES(kFogModeNames)},
+    {"FogStart", D3DRS_FOGSTART, FxValueKind::Float, nullptr, 0},
+    {"FogEnd", D3DRS_FOGEND, FxValueKind::Float, nullptr, 0},
+    {"FogDensity", D3DRS_FOGDENSITY, FxValueKind::Float, nullptr, 0},
+    {"RangeFogEnable", D3DRS_RANGEFOGENABLE, FxValueKind::Bool, nullptr, 0},
 };
 
 const FxStateInfo kSamplerStates[] = {
@@ -166,6 +176,119 @@ const FxStateInfo kSamplerStates[] = {
     {"MaxMipLevel", D3DSAMP_MAXMIPLEVEL, FxValueKind::Int, nullptr, 0},
     {"MaxAnisotropy", D3DSAMP_MAXANISOTROPY, FxValueKind::Int, nullptr, 0},
     {"SRGBTexture", D3DSAMP_SRGBTEXTURE, FxValueKind::Bool, nullptr, 0},
+};
+
+const FxEnumName kTextureOpNames[] = {
+    {"Disable", D3DTOP_DISABLE},
+    {"SelectArg1", D3DTOP_SELECTARG1},
+    {"SelectArg2", D3DTOP_SELECTARG2},
+    {"Modulate", D3DTOP_MODULATE},
+    {"Modulate2x", D3DTOP_MODULATE2X},
+    {"Modulate4x", D3DTOP_MODULATE4X},
+    {"Add", D3DTOP_ADD},
+    {"AddSigned", D3DTOP_ADDSIGNED},
+    {"AddSigned2x", D3DTOP_ADDSIGNED2X},
+    {"Subtract", D3DTOP_SUBTRACT},
+    {"AddSmooth", D3DTOP_ADDSMOOTH},
+    {"BlendDiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA},
+    {"BlendTextureAlpha", D3DTOP_BLENDTEXTUREALPHA},
+    {"BlendFactorAlpha", D3DTOP_BLENDFACTORALPHA},
+    {"BlendTextureAlphaPM", D3DTOP_BLENDTEXTUREALPHAPM},
+    {"BlendCurrentAlpha", D3DTOP_BLENDCURRENTALPHA},
+    {"PreModulate", D3DTOP_PREMODULATE},
+    {"ModulateAlpha_AddColor", D3DTOP_MODULATEALPHA_ADDCOLOR},
+    {"ModulateColor_AddAlpha", D3DTOP_MODULATECOLOR_ADDALPHA},
+    {"ModulateInvAlpha_AddColor", D3DTOP_MODULATEINVALPHA_ADDCOLOR},
+    {"ModulateInvColor_AddAlpha", D3DTOP_MODULATEINVCOLOR_ADDALPHA},
+    {"BumpEnvMap", D3DTOP_BUMPENVMAP},
+    {"BumpEnvMapLuminance", D3DTOP_BUMPENVMAPLUMINANCE},
+    {"DotProduct3", D3DTOP_DOTPRODUCT3},
+    {"MultiplyAdd", D3DTOP_MULTIPLYADD},
+    {"Lerp", D3DTOP_LERP},
+};
+
+const FxEnumName kTextureArgNames[] = {
+    {"Diffuse", D3DTA_DIFFUSE},
+    {"Current", D3DTA_CURRENT},
+    {"Texture", D3DTA_TEXTURE},
+    {"TFactor", D3DTA_TFACTOR},
+    {"Specular", D3DTA_SPECULAR},
+    {"Temp", D3DTA_TEMP},
+    {"Constant", D3DTA_CONSTANT},
+    {"Complement", D3DTA_COMPLEMENT},
+    {"AlphaReplicate", D3DTA_ALPHAREPLICATE},
+};
+
+const FxEnumName kTexCoordIndexNames[] = {
+    {"PassThru", D3DTSS_TCI_PASSTHRU},
+    {"CameraSpaceNormal", D3DTSS_TCI_CAMERASPACENORMAL},
+    {"CameraSpacePosition", D3DTSS_TCI_CAMERASPACEPOSITION},
+    {"CameraSpaceReflectionVector", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR},
+    {"SphereMap", D3DTSS_TCI_SPHEREMAP},
+};
+
+const FxEnumName kTransformFlagNames[] = {
+    {"Disable", D3DTTFF_DISABLE}, {"Count1", D3DTTFF_COUNT1}, {"Count2", D3DTTFF_COUNT2},
+    {"Count3", D3DTTFF_COUNT3},   {"Count4", D3DTTFF_COUNT4}, {"Projected", D3DTTFF_PROJECTED},
+};
+
+const FxEnumName kLightTypeNames[] = {
+    {"Point", D3DLIGHT_POINT}, {"Spot", D3DLIGHT_SPOT}, {"Directional", D3DLIGHT_DIRECTIONAL}};
+
+constexpr FxStateTarget kStage = FxStateTarget::TextureStage;
+constexpr FxStateTarget kLight = FxStateTarget::Light;
+constexpr FxStateTarget kMaterial = FxStateTarget::Material;
+constexpr FxStateTarget kTransform = FxStateTarget::Transform;
+
+// Written with an index: `ColorOp[0]`, `LightEnable[2]`, `WorldTransform[0]`.
+const FxStateInfo kIndexedStates[] = {
+    {"ColorOp", D3DTSS_COLOROP, FxValueKind::Enum, EMBER_FX_NAMES(kTextureOpNames), kStage},
+    {"ColorArg0", D3DTSS_COLORARG0, FxValueKind::Flags, EMBER_FX_NAMES(kTextureArgNames), kStage},
+    {"ColorArg1", D3DTSS_COLORARG1, FxValueKind::Flags, EMBER_FX_NAMES(kTextureArgNames), kStage},
+    {"ColorArg2", D3DTSS_COLORARG2, FxValueKind::Flags, EMBER_FX_NAMES(kTextureArgNames), kStage},
+    {"AlphaOp", D3DTSS_ALPHAOP, FxValueKind::Enum, EMBER_FX_NAMES(kTextureOpNames), kStage},
+    {"AlphaArg0", D3DTSS_ALPHAARG0, FxValueKind::Flags, EMBER_FX_NAMES(kTextureArgNames), kStage},
+    {"AlphaArg1", D3DTSS_ALPHAARG1, FxValueKind::Flags, EMBER_FX_NAMES(kTextureArgNames), kStage},
+    {"AlphaArg2", D3DTSS_ALPHAARG2, FxValueKind::Flags, EMBER_FX_NAMES(kTextureArgNames), kStage},
+    {"ResultArg", D3DTSS_RESULTARG, FxValueKind::Flags, EMBER_FX_NAMES(kTextureArgNames), kStage},
+    {"TexCoordIndex", D3DTSS_TEXCOORDINDEX, FxValueKind::Flags, EMBER_FX_NAMES(kTexCoordIndexNames),
+     kStage},
+    {"TextureTransformFlags", D3DTSS_TEXTURETRANSFORMFLAGS, FxValueKind::Flags,
+     EMBER_FX_NAMES(kTransformFlagNames), kStage},
+    {"BumpEnvMat00", D3DTSS_BUMPENVMAT00, FxValueKind::Float, nullptr, 0, kStage},
+    {"BumpEnvMat01", D3DTSS_BUMPENVMAT01, FxValueKind::Float, nullptr, 0, kStage},
+    {"BumpEnvMat10", D3DTSS_BUMPENVMAT10, FxValueKind::Float, nullptr, 0, kStage},
+    {"BumpEnvMat11", D3DTSS_BUMPENVMAT11, FxValueKind::Float, nullptr, 0, kStage},
+    {"BumpEnvLScale", D3DTSS_BUMPENVLSCALE, FxValueKind::Float, nullptr, 0, kStage},
+    {"BumpEnvLOffset", D3DTSS_BUMPENVLOFFSET, FxValueKind::Float, nullptr, 0, kStage},
+    {"Texture", 0, FxValueKind::Texture, nullptr, 0, FxStateTarget::Texture},
+    {"LightEnable", 0, FxValueKind::Bool, nullptr, 0, FxStateTarget::LightEnable},
+    {"LightType", kLightType, FxValueKind::Enum, EMBER_FX_NAMES(kLightTypeNames), kLight},
+    {"LightDiffuse", kLightDiffuse, FxValueKind::Vector, nullptr, 0, kLight, 4},
+    {"LightSpecular", kLightSpecular, FxValueKind::Vector, nullptr, 0, kLight, 4},
+    {"LightAmbient", kLightAmbient, FxValueKind::Vector, nullptr, 0, kLight, 4},
+    {"LightPosition", kLightPosition, FxValueKind::Vector, nullptr, 0, kLight, 3},
+    {"LightDirection", kLightDirection, FxValueKind::Vector, nullptr, 0, kLight, 3},
+    {"LightRange", kLightRange, FxValueKind::Float, nullptr, 0, kLight},
+    {"LightFalloff", kLightFalloff, FxValueKind::Float, nullptr, 0, kLight},
+    {"LightAttenuation0", kLightAttenuation0, FxValueKind::Float, nullptr, 0, kLight},
+    {"LightAttenuation1", kLightAttenuation1, FxValueKind::Float, nullptr, 0, kLight},
+    {"LightAttenuation2", kLightAttenuation2, FxValueKind::Float, nullptr, 0, kLight},
+    {"LightTheta", kLightTheta, FxValueKind::Float, nullptr, 0, kLight},
+    {"LightPhi", kLightPhi, FxValueKind::Float, nullptr, 0, kLight},
+    {"WorldTransform", D3DTS_WORLD, FxValueKind::Matrix, nullptr, 0, kTransform},
+    {"TextureTransform", D3DTS_TEXTURE0, FxValueKind::Matrix, nullptr, 0, kTransform},
+};
+
+// The fixed-function pipeline's, written without an index.
+const FxStateInfo kFixedStates[] = {
+    {"ViewTransform", D3DTS_VIEW, FxValueKind::Matrix, nullptr, 0, kTransform},
+    {"ProjectionTransform", D3DTS_PROJECTION, FxValueKind::Matrix, nullptr, 0, kTransform},
+    {"MaterialDiffuse", kMaterialDiffuse, FxValueKind::Vector, nullptr, 0, kMaterial, 4},
+    {"MaterialAmbient", kMaterialAmbient, FxValueKind::Vector, nullptr, 0, kMaterial, 4},
+    {"MaterialSpecular", kMaterialSpecular, FxValueKind::Vector, nullptr, 0, kMaterial, 4},
+    {"MaterialEmissive", kMaterialEmissive, FxValueKind::Vector, nullptr, 0, kMaterial, 4},
+    {"MaterialPower", kMaterialPower, FxValueKind::Float, nullptr, 0, kMaterial},
 };
 
 #undef EMBER_FX_NAMES
@@ -227,11 +350,16 @@ bool RenderStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
     case D3DRS_LASTPIXEL:
       return !fromParameter && value == 0;
     // The back buffer holds linear colour, and GL core has no smoothed lines of any width.
-    // The fixed-function pipeline generates no fog.
+    // Fog takes the depth along z, not the distance.
     case D3DRS_SRGBWRITEENABLE:
     case D3DRS_ANTIALIASEDLINEENABLE:
-    case D3DRS_FOGENABLE:
+    case D3DRS_RANGEFOGENABLE:
       return !fromParameter && value == 0;
+#if EMBER_GL_ES
+    // OpenGL ES fills solid only.
+    case D3DRS_FILLMODE:
+      return !fromParameter && value == D3DFILL_SOLID;
+#endif
     default:
       return true;
   }
@@ -246,6 +374,60 @@ bool SamplerStateHonoured(uint32_t type, uint32_t value, bool fromParameter) {
 const FxStateInfo* FindRenderState(std::string_view name) { return FindIn(kRenderStates, name); }
 
 const FxStateInfo* FindSamplerState(std::string_view name) { return FindIn(kSamplerStates, name); }
+
+const FxStateInfo* FindIndexedPassState(std::string_view name) {
+  static const FxStateInfo* const kSamplers = [] {
+    // A pass's sampler states name their stage: the sampler table's entries, aimed there.
+    static FxStateInfo table[std::size(kSamplerStates)];
+    for (size_t i = 0; i < std::size(kSamplerStates); ++i) {
+      table[i] = kSamplerStates[i];
+      table[i].target = FxStateTarget::Sampler;
+    }
+    return table;
+  }();
+  for (size_t i = 0; i < std::size(kSamplerStates); ++i)
+    if (EqualsNoCase(kSamplers[i].name, name)) return &kSamplers[i];
+  return FindIn(kIndexedStates, name);
+}
+
+const FxStateInfo* FindFixedPassState(std::string_view name) { return FindIn(kFixedStates, name); }
+
+bool FixedStateHonoured(const FxStateInfo& info, uint32_t index, uint32_t value,
+                        bool fromParameter) {
+  switch (info.target) {
+    case FxStateTarget::Sampler:
+      return index < 16 && SamplerStateHonoured(info.type, value, fromParameter);
+    case FxStateTarget::Texture:
+      return index < 16;
+    case FxStateTarget::LightEnable:
+    case FxStateTarget::Light:
+      return index < 8;
+    case FxStateTarget::Transform:
+      // Vertex blending's other world matrices have no pipeline here.
+      return info.type == D3DTS_WORLD ? index == 0 : index < 8;
+    case FxStateTarget::TextureStage:
+      break;
+    default:
+      return true;
+  }
+  if (index >= 8) return false;
+  switch (info.type) {
+    // Bump mapping and premodulation pass the colour on; a stage writes the current colour or
+    // the temporary register.
+    case D3DTSS_COLOROP:
+    case D3DTSS_ALPHAOP:
+      return !fromParameter && value != D3DTOP_BUMPENVMAP && value != D3DTOP_BUMPENVMAPLUMINANCE &&
+             value != D3DTOP_PREMODULATE;
+    case D3DTSS_RESULTARG:
+      return !fromParameter && (value == D3DTA_CURRENT || value == D3DTA_TEMP);
+    case D3DTSS_TEXCOORDINDEX:
+      return !fromParameter && (value & 0xFFFF0000u) != D3DTSS_TCI_SPHEREMAP;
+    case D3DTSS_TEXTURETRANSFORMFLAGS:
+      return !fromParameter && (value & ~DWORD(D3DTTFF_PROJECTED)) <= D3DTTFF_COUNT4;
+    default:
+      return true;
+  }
+}
 
 bool FindStateValueName(const FxStateInfo& state, std::string_view name, uint32_t& value) {
   for (size_t i = 0; i < state.nameCount; ++i) {

@@ -1,6 +1,10 @@
 #include "runtime/host/sdl_host.h"
 
+#if EMBER_GL_ES
+#include <GLES3/gl3.h>
+#else
 #include <GL/gl.h>
+#endif
 #include <SDL.h>
 #include <time.h>
 
@@ -19,6 +23,17 @@
 namespace ember::host {
 
 namespace {
+
+// The context the runtime draws with (runtime/d3d9/gl.h): OpenGL 3.3 core, or OpenGL ES 3.0.
+#if EMBER_GL_ES
+constexpr int kGLMinorVersion = 0;
+constexpr int kGLProfileMask = SDL_GL_CONTEXT_PROFILE_ES;
+constexpr const char* kGLName = "no OpenGL ES 3.0";
+#else
+constexpr int kGLMinorVersion = 3;
+constexpr int kGLProfileMask = SDL_GL_CONTEXT_PROFILE_CORE;
+constexpr const char* kGLName = "no OpenGL 3.3 core profile";
+#endif
 
 const char* Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -218,8 +233,8 @@ bool SdlHost::OpenWindow(const char* titleUtf8, const Rect& outer) {
   if (!StartVideo()) return false;
   if (window_) return true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGLMinorVersion);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kGLProfileMask);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -367,8 +382,8 @@ bool SdlHost::CreateGLContext(GLDriver driver, std::string& description) {
   SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (major * 10 + minor < 33 || profile != SDL_GL_CONTEXT_PROFILE_CORE) {
-    description = "no OpenGL 3.3 core profile";
+  if (major * 10 + minor < 30 + kGLMinorVersion || profile != kGLProfileMask) {
+    description = kGLName;
     DestroyGLContext();
     return false;
   }

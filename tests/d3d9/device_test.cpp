@@ -37,10 +37,15 @@ std::vector<uint32_t> ShownInWindow(int width, int height) {
   GLint readFramebuffer = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  // R, G, B, A bytes, as every GL reads them.
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
   for (int y = 0; y < height; ++y)
-    std::copy_n(&rows[size_t(height - 1 - y) * width], width, &shown[size_t(y) * width]);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t rgba = rows[size_t(height - 1 - y) * width + x];
+      shown[size_t(y) * width + x] =
+          (rgba & 0xFF00FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
+    }
   return shown;
 }
 

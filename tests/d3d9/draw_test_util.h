@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/d3d9/gl.h"
+#include "runtime/d3d9/gl_profile.h"
 #include "tests/support/device_test.h"
 
 namespace ember::test {
@@ -26,7 +27,7 @@ const D3DVERTEXELEMENT9 kColoredElements[] = {
 // locations of POSITION0 (0) and COLOR0 (12) before linking.
 inline ember::d3d9::IEmberProgram* MakeColorProgram(ember::d3d9::IEmberDevice9& device) {
   ember::FxCompiledPass pass;
-  pass.vertexGlsl = R"(#version 330 core
+  pass.vertexGlsl = EMBER_GLSL_VERSION R"(
 in vec3 position;
 in vec4 color;
 out vec4 tint;
@@ -35,7 +36,7 @@ void main() {
   tint = color;
 }
 )";
-  pass.fragmentGlsl = R"(#version 330 core
+  pass.fragmentGlsl = EMBER_GLSL_VERSION R"(
 in vec4 tint;
 out vec4 fragColor;
 void main() { fragColor = tint; }

@@ -171,6 +171,19 @@ TEST_F(FixedFunctionTest, TextureStageOperationsCombineTheirArguments) {
   ASSERT_FALSE(pixels.empty());
   ExpectNearRgb(DeviceTest::Rgb(pixels, 32, 32),
                 Pack(t[0] * f[0] / 255, t[1] * f[1] / 255, t[2] * f[2] / 255), 2, "two stages");
+  // Stage 0 keeps the texel in TEMP; stage 1 puts the factor in current; stage 2 multiplies.
+  device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEMP);
+  device_->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  pixels = DrawScreenRect(0, 0, 64, 64, 0xFF80FF40u);
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(DeviceTest::Rgb(pixels, 32, 32),
+                Pack(t[0] * f[0] / 255, t[1] * f[1] / 255, t[2] * f[2] / 255), 2, "through TEMP");
+  device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
+  device_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   pixels = DrawScreenRect(0, 0, 64, 64, 0xFF80FF40u);
   ASSERT_FALSE(pixels.empty());
@@ -262,6 +275,135 @@ TEST_F(FixedFunctionTest, LightsAndTheMaterialLightAQuadByDirect3DsFormulas) {
   pixels = DrawLitQuad();
   ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(DeviceTest::Rgb(pixels, width_ / 2, height_ / 2), 0xFFFFFFu);
+}
+
+DWORD Bits(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, sizeof d);
+  return d;
+}
+
+// The quad's colour C = (200, 100, 0) fogged toward F = (0, 0, 255) by Direct3D's factor f of
+// its depth: C * f + F * (1 - f). With the identity transforms the quad lies at view depth 0.5,
+// which vertex fog reads, and at z / w = 0.5, which table fog reads; under a perspective
+// projection (w = view depth) at depth 2, table fog reads 2. Pretransformed vertices without a
+// mode bring their factor in the specular alpha.
+TEST_F(FixedFunctionTest, FogMixesTheFogColourByTheDepthAsDirect3DDoes) {
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGCOLOR, 0x000000FFu);
+  const D3DCOLOR color = 0xFFC86400u;
+  float c;
+  std::memcpy(&c, &color, sizeof c);
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      D3DDECL_END()};
+  auto quad = [&](float z) {
+    return std::vector<float>{-0.5f, 0.5f,  z, c, 0.5f, 0.5f,  z, c,
+                              -0.5f, -0.5f, z, c, 0.5f, -0.5f, z, c};
+  };
+  D3DMATRIX perspective{};
+  perspective._11 = perspective._22 = 1.0f;
+  perspective._33 = 10.0f / 9.0f;  // near 1, far 10
+  perspective._34 = 1.0f;
+  perspective._43 = -10.0f / 9.0f;
+  const float e = std::exp(1.0f);
+  struct Case {
+    const char* what;
+    DWORD vertexMode, tableMode;
+    float start, end, density, z;
+    bool perspective;
+    float factor;
+  };
+  const Case cases[] = {
+      {"linear per vertex, 0 to 1", D3DFOG_LINEAR, D3DFOG_NONE, 0, 1, 1, 0.5f, false, 0.5f},
+      {"exp per vertex, density 2", D3DFOG_EXP, D3DFOG_NONE, 0, 1, 2, 0.5f, false, 1 / e},
+      {"exp2 per pixel, density 1", D3DFOG_NONE, D3DFOG_EXP2, 0, 1, 1, 0.5f, false,
+       std::exp(-0.25f)},
+      {"linear per pixel over w, 1 to 5", D3DFOG_NONE, D3DFOG_LINEAR, 1, 5, 1, 2.0f, true, 0.75f},
+      {"the table wins over the vertex mode", D3DFOG_EXP, D3DFOG_LINEAR, 0, 2, 1, 0.5f, false,
+       0.75f},
+  };
+  for (const Case& k : cases) {
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, k.vertexMode);
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, k.tableMode);
+    device_->SetRenderState(D3DRS_FOGSTART, Bits(k.start));
+    device_->SetRenderState(D3DRS_FOGEND, Bits(k.end));
+    device_->SetRenderState(D3DRS_FOGDENSITY, Bits(k.density));
+    D3DMATRIX identity{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    device_->SetTransform(D3DTS_PROJECTION, k.perspective ? &perspective : &identity);
+    const std::vector<uint32_t> pixels = DrawStrip(elements, quad(k.z), 16);
+    ASSERT_FALSE(pixels.empty());
+    const float f = k.factor;
+    ExpectNearRgb(
+        DeviceTest::Rgb(pixels, width_ / 2, height_ / 2),
+        Pack(int(std::lround(200 * f)), int(std::lround(100 * f)), int(std::lround(255 * (1 - f)))),
+        2, k.what);
+  }
+  // XYZRHW vertices with neither mode: the specular alpha, 64, is the factor.
+  device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  const D3DVERTEXELEMENT9 screen[] = {
+      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+      {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      {0, 20, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 1},
+      D3DDECL_END()};
+  const D3DCOLOR specular = 0x40000000u;
+  float sc;
+  std::memcpy(&sc, &specular, sizeof sc);
+  const std::vector<uint32_t> pixels = DrawStrip(
+      screen,
+      {0, 0, 0.5f, 1, c, sc, 64, 0, 0.5f, 1, c, sc, 0, 64, 0.5f, 1, c, sc, 64, 64, 0.5f, 1, c, sc},
+      24);
+  ASSERT_FALSE(pixels.empty());
+  const float f = 64.0f / 255.0f;
+  ExpectNearRgb(
+      DeviceTest::Rgb(pixels, 32, 32),
+      Pack(int(std::lround(200 * f)), int(std::lround(100 * f)), int(std::lround(255 * (1 - f)))),
+      2, "specular alpha");
+}
+
+// D3DTS_TEXTURE0 moves stage 0's coordinates. A 2D set is extended to (u, v, 1, 0), so the
+// translation sits in the third row: u + 0.5 puts the right texel on the rectangle's left half
+// and, wrapping, the left texel on its right half. Projected, (u, v, 2) divides to u / 2, so
+// the whole rectangle reads the left texel.
+TEST_F(FixedFunctionTest, TextureTransformsMoveAndProjectTheCoordinates) {
+  IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFF102030u, 0xFFC0B0A0u});
+  ASSERT_NE(texture, nullptr);
+  device_->SetTexture(0, texture);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  const uint32_t left = 0x102030u, right = 0xC0B0A0u;
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  m._31 = 0.5f;
+  device_->SetTransform(D3DTS_TEXTURE0, &m);
+  struct Case {
+    const char* what;
+    DWORD flags;
+    float scale;  // the matrix's _33
+    uint32_t leftHalf, rightHalf;
+  };
+  const Case cases[] = {
+      {"no transform", D3DTTFF_DISABLE, 1, left, right},
+      {"u + 0.5", D3DTTFF_COUNT2, 1, right, left},
+      {"u / 2", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, 2, left, left},
+  };
+  for (const Case& k : cases) {
+    m._31 = k.scale == 1 ? 0.5f : 0.0f;
+    m._33 = k.scale;
+    device_->SetTransform(D3DTS_TEXTURE0, &m);
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, k.flags);
+    const std::vector<uint32_t> pixels = DrawScreenRect(0, 0, 64, 64, 0xFFFFFFFFu);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(DeviceTest::Rgb(pixels, 8, 32), k.leftHalf) << k.what;
+    EXPECT_EQ(DeviceTest::Rgb(pixels, 56, 32), k.rightHalf) << k.what;
+  }
+  device_->SetTexture(0, nullptr);
+  EXPECT_EQ(texture->Release(), 0u);
 }
 
 TEST_F(FixedFunctionTest, StatesAreKeptAndBadArgumentsRefused) {

@@ -144,7 +144,8 @@ TEST_F(TextureTest, LevelsGetAMemoryCopyAtTheirFirstLockOnly) {
   std::memcpy(locked.pBits, &texel, 4);
   ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
   uint32_t driver[16];
-  Internal().GL().ReadTexture(GL_TEXTURE_2D, core.Name(), 0, GL_BGRA, GL_UNSIGNED_BYTE, driver);
+  Internal().GL().ReadTexture(GL_TEXTURE_2D, core.Name(), 0, 4, 4, 1, GL_BGRA, GL_UNSIGNED_BYTE,
+                              driver);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(driver[i], i == 2 * 4 + 1 ? texel : 0u) << i;
   ASSERT_EQ(texture->LockRect(1, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[i], 0u);

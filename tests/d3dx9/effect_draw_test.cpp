@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "runtime/d3d9/gl_profile.h"
 #include "tests/d3dx9/effect_test_util.h"
 
 namespace ember::test {
@@ -602,7 +603,11 @@ TEST_F(EffectDrawTest, AlphaStencilAndFillStatesOfAPassChangeThePixelsAsDirect3D
        nullptr,
        {{4, 4, false}}},
       // A square over the middle half: wireframe leaves its inside, away from the diagonal.
-      {"FillMode = Wireframe;", 0, nullptr, {{3, 5, false}, {5, 3, false}}},
+      // OpenGL ES fills solid only, and the effect says the state is skipped.
+      {"FillMode = Wireframe;",
+       0,
+       nullptr,
+       {{3, 5, !d3d9::kGLProfile.polygonMode}, {5, 3, !d3d9::kGLProfile.polygonMode}}},
       {"FillMode = Solid;", 0, nullptr, {{3, 5, true}, {5, 3, true}}},
   };
   const D3DVERTEXELEMENT9 elements[] = {
@@ -668,6 +673,162 @@ TEST_F(EffectDrawTest, APassWithoutShadersDrawsWithTheFixedFunctionPipeline) {
     EXPECT_EQ(restored, DWORD(TRUE));
     EXPECT_EQ(effect->Release(), 0u);
   }
+}
+
+// Passes that program one stage run the other on the fixed-function pipeline, linked by
+// semantic. A sprite pass (no vertex shader) over XYZRHW vertices covers exactly the pixels of
+// its rectangle, columns 10 to 29 and rows 20 to 39, and multiplies the texel it reads at
+// TEXCOORD0 (a float2) by the diffuse colour and the tint: 0x8040C0 * 0xFFFF80 * (0.5, 1, 1) on
+// the left texel, 0x20E0FF * 0xFFFF80 * (0.5, 1, 1) on the right. A vertex-shader-only pass
+// gets the default stage 0, which modulates its COLOR0 by the white of no texture, and the
+// pipeline's fog.
+TEST_F(EffectDrawTest, PassesThatProgramOneStageRunTheOtherOnTheFixedFunctionPipeline) {
+  IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFF8040C0u, 0xFF20E0FFu});
+  ASSERT_NE(texture, nullptr);
+  const char* const kEffect =
+      "texture tex;\n"
+      "sampler S = sampler_state { Texture = <tex>; MinFilter = Point; MagFilter = Point; };\n"
+      "float4 tint = {0.5, 1, 1, 1};\n"
+      "float4 color = {0.25, 0.5, 1, 1};\n"
+      "float4 SpritePS(float2 uv : TEXCOORD0, float4 diffuse : COLOR0) : COLOR0\n"
+      "{ return tex2D(S, uv) * diffuse * tint; }\n"
+      "void MainVS(float3 p : POSITION, out float4 position : POSITION,\n"
+      "            out float4 diffuse : COLOR0) { position = float4(p, 1); diffuse = color; }\n"
+      "technique Sprite { pass P { CullMode = None; VertexShader = null;\n"
+      "    PixelShader = compile ps_2_0 SpritePS(); } }\n"
+      "technique VertexOnly { pass P { CullMode = None; PixelShader = NULL;\n"
+      "    VertexShader = compile vs_2_0 MainVS(); } }\n"
+      "technique Model3 { pass P { PixelShader = compile ps_3_0 SpritePS(); } }\n"
+      "void FogVS(float3 p : POSITION, out float4 position : POSITION, out float4 diffuse : "
+      "COLOR0,\n"
+      "           out float fog : FOG) { position = float4(p.xy, 0.5, 1); diffuse = color; fog = "
+      "0.25; }\n"
+      "technique VertexFog { pass P { CullMode = None; ZEnable = false; FogEnable = true; FogColor "
+      "= 0xFFFF0000;\n"
+      "    VertexShader = compile vs_2_0 FogVS(); } }\n"
+      "technique TableFog { pass P { CullMode = None; ZEnable = false; FogEnable = true; FogColor "
+      "= 0xFFFF0000;\n"
+      "    FogTableMode = Linear; FogStart = 0; FogEnd = 1;\n"
+      "    VertexShader = compile vs_2_0 FogVS(); } }\n";
+  std::string errors;
+  ID3DXEffect* effect = Load(WriteEffect("one_stage.fx", kEffect), nullptr, &errors);
+  ASSERT_NE(effect, nullptr) << errors;
+  ASSERT_EQ(effect->SetTexture("tex", texture), D3D_OK);
+  D3DXHANDLE next = nullptr;
+  ASSERT_EQ(effect->FindNextValidTechnique(nullptr, &next), D3D_OK);
+  EXPECT_EQ(next, effect->GetTechniqueByName("Sprite"));
+  EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("VertexOnly")), D3D_OK);
+  // Direct3D 9 runs shader model 3 with model 3 only.
+  EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("Model3")), E_FAIL);
+
+  const D3DVERTEXELEMENT9 screen[] = {
+      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+      {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  const D3DCOLOR diffuse = 0xFFFFFF80u;
+  float c;
+  std::memcpy(&c, &diffuse, sizeof c);
+  auto corner = [&](float x, float y, float u) {
+    return std::vector<float>{x, y, 0.5f, 1, c, u, 0};
+  };
+  std::vector<float> quad;
+  for (const auto& v : {corner(10, 20, 0), corner(30, 20, 1), corner(10, 40, 0), corner(10, 40, 0),
+                        corner(30, 20, 1), corner(30, 40, 1)})
+    quad.insert(quad.end(), v.begin(), v.end());
+  std::vector<uint32_t> pixels = DrawDeclared(effect, screen, quad, 28);
+  ASSERT_FALSE(pixels.empty());
+  const uint32_t left = 0x404060u, right = 0x10E080u, background = kBackground & 0xFFFFFFu;
+  for (int y : {20, 30, 39}) {
+    ExpectNearRgb(Rgb(pixels, 10, y), left, "left texel at row " + std::to_string(y));
+    ExpectNearRgb(Rgb(pixels, 29, y), right, "right texel at row " + std::to_string(y));
+  }
+  for (const auto& [x, y] : {std::pair<int, int>{9, 30}, {30, 30}, {20, 19}, {20, 40}})
+    EXPECT_EQ(Rgb(pixels, x, y), background) << x << "," << y;
+
+  ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("VertexOnly")), D3D_OK);
+  const D3DVERTEXELEMENT9 positions[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  pixels = DrawDeclared(effect, positions, Square(0, 0, 0.5f), 3 * sizeof(float));
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0x4080FFu, "vertex shader's COLOR0");
+  EXPECT_EQ(Rgb(pixels, 10, 10), background);
+  // Fog toward red: by the factor the shader writes to FOG, 0.25, or by the table's linear
+  // factor at the depth of 0.5 it writes, 0.5.
+  ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("VertexFog")), D3D_OK);
+  pixels = DrawDeclared(effect, positions, Square(0, 0, 0.5f), 3 * sizeof(float));
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0xCF2040u, "the shader's fog factor");
+  ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("TableFog")), D3D_OK);
+  pixels = DrawDeclared(effect, positions, Square(0, 0, 0.5f), 3 * sizeof(float));
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0xA04080u, "table fog at depth 0.5");
+  EXPECT_EQ(effect->Release(), 0u);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
+// A pass without shaders sets the fixed-function pipeline's states itself, as D3DX does: a
+// light, the material, a world matrix, stage 0's texture and two texture stages. The quad
+// (-0.5 to 0.5, scaled by half) faces the light head on, so stage 0 gives the texel
+// (128, 64, 192) times the light's (0.5, 1, 1) = (64, 64, 192), and stage 1 adds the texture
+// factor's (32, 0, 0). What the pipeline cannot honour is named; End puts the device back.
+TEST_F(EffectDrawTest, FixedFunctionStatesOfAPassReachTheDevice) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF8040C0u});
+  ASSERT_NE(texture, nullptr);
+  const char* const kEffect =
+      "texture tex;\n"
+      "float4 lightColor = {0.5, 1, 1, 1};\n"
+      "float4x4 world = {0.5, 0, 0, 0,  0, 0.5, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};\n"
+      "technique T { pass P {\n"
+      "    CullMode = None; Lighting = true;\n"
+      "    LightEnable[0] = true; LightType[0] = Directional; LightDiffuse[0] = <lightColor>;\n"
+      "    LightDirection[0] = float3(0, 0, 1);\n"
+      "    MaterialDiffuse = {1, 1, 1, 1}; MaterialAmbient = {0, 0, 0, 0};\n"
+      "    WorldTransform[0] = <world>; Texture[0] = <tex>;\n"
+      "    ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse;\n"
+      "    ColorOp[1] = Add; ColorArg1[1] = Current; ColorArg2[1] = TFactor;\n"
+      "    TextureFactor = 0x00200000; ColorOp[2] = BumpEnvMap;\n"
+      "} }\n";
+  std::string debug;
+  win32::SetDebugOutputSink(
+      [](const char* text, void* to) { *static_cast<std::string*>(to) += text; }, &debug);
+  std::string errors;
+  ID3DXEffect* effect = Load(WriteEffect("stages.fx", kEffect), nullptr, &errors);
+  win32::SetDebugOutputSink(nullptr, nullptr);
+  ASSERT_NE(effect, nullptr) << errors;
+  EXPECT_NE(debug.find("technique 'T', pass 'P': the pass state 'ColorOp[2]' is not honoured"),
+            std::string::npos)
+      << debug;
+  ASSERT_EQ(effect->SetTexture("tex", texture), D3D_OK);
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+      {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  const std::vector<float> xyz = Square(0, 0, 0.5f);
+  std::vector<float> vertices;
+  for (size_t i = 0; i < xyz.size(); i += 3)
+    vertices.insert(vertices.end(), {xyz[i], xyz[i + 1], 0.5f, 0, 0, -1, 0, 0});
+  const std::vector<uint32_t> pixels = DrawDeclared(effect, elements, vertices, 32);
+  ASSERT_FALSE(pixels.empty());
+  ExpectNearRgb(Rgb(pixels, width_ / 2, height_ / 2), 0x6040C0u, "lit, textured, factor added");
+  // Scaled by the world matrix to the middle quarter.
+  EXPECT_EQ(Rgb(pixels, width_ * 5 / 16, height_ / 2), kBackground & 0xFFFFFFu);
+
+  DWORD op = 0;
+  device_->GetTextureStageState(1, D3DTSS_COLOROP, &op);
+  EXPECT_EQ(op, DWORD(D3DTOP_DISABLE));
+  BOOL enabled = TRUE;
+  EXPECT_EQ(device_->GetLightEnable(0, &enabled), D3D_OK);
+  EXPECT_FALSE(enabled);
+  D3DMATRIX world{};
+  device_->GetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ(world._11, 1.0f);
+  IDirect3DBaseTexture9* bound = nullptr;
+  device_->GetTexture(0, &bound);
+  EXPECT_EQ(bound, nullptr);
+  EXPECT_EQ(effect->Release(), 0u);
+  EXPECT_EQ(texture->Release(), 0u);
 }
 
 // Pixel shaders in forms glslang alone refuses, each giving a colour worked out by hand the

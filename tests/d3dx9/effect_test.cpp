@@ -507,7 +507,10 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   EXPECT_NE(debug.find("D3DX: technique 'PixelOnly' cannot run and is skipped: "),
             std::string::npos)
       << debug;
-  EXPECT_NE(debug.find("pass 'P0' programs one stage only"), std::string::npos) << debug;
+  // Direct3D 9 pairs the fixed-function vertex stage with pixel shader models 1 and 2 only.
+  EXPECT_NE(debug.find("pass 'P0' pairs a shader model 3 pixel shader with the fixed-function"),
+            std::string::npos)
+      << debug;
   EXPECT_EQ(effect->ValidateTechnique(effect->GetTechniqueByName("Skinned")), E_FAIL);
   EXPECT_NE(debug.find("mixed.fx(7,"), std::string::npos) << debug;
   EXPECT_NE(debug.find("the vertex input BLENDWEIGHT1 of the matrix on BLENDWEIGHT has no vertex "
@@ -524,7 +527,7 @@ TEST_F(EffectTest, TechniquesThatCannotRunAreSkippedAndTheOthersRun) {
   HRESULT status = S_OK;
   EXPECT_EQ(Load(onlyPixel, &status, &errors), nullptr);
   EXPECT_TRUE(FAILED(status));
-  EXPECT_NE(errors.find("programs one stage only"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("pairs a shader model 3 pixel shader"), std::string::npos) << errors;
 
   // A technique without shaders runs on the fixed-function pipeline, and is valid.
   ID3DXEffect* fixedOnly =

@@ -162,15 +162,52 @@ TEST_F(TextureFileTest, FormatFollowsTheFileOrTheRequest) {
   EXPECT_EQ(texture, nullptr);
 }
 
-// Level `level` of the texture as the driver gives it back, B, G, R, A bytes a texel.
+// Level `level` of the texture as the driver samples it: drawn at its own size with point
+// filtering into the back buffer's corner and read back. The way for compressed levels where
+// the driver gives none back (gl_profile.h).
+std::vector<uint8_t> SampledLevel(d3d9::Device& device, IDirect3DTexture9* texture, UINT level,
+                                  UINT width, UINT height) {
+  device.SetTexture(0, texture);
+  for (D3DSAMPLERSTATETYPE filter : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER})
+    device.SetSamplerState(0, filter, D3DTEXF_POINT);
+  device.SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, level);
+  const float w = float(width), h = float(height);
+  const d3d9::ScreenVertex corners[4] = {{0, 0, 0, 0, 0, 0xFFFFFFFFu},
+                                         {w, 0, 0, 1, 0, 0xFFFFFFFFu},
+                                         {0, h, 0, 0, 1, 0xFFFFFFFFu},
+                                         {w, h, 0, 1, 1, 0xFFFFFFFFu}};
+  device.PrepareScreenQuads();
+  device.DrawScreenQuads(corners, 1, false);
+  device.SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 0);
+  device.SetTexture(0, nullptr);
+  std::vector<uint8_t> texels(size_t(width) * height * 4);
+  IDirect3DSurface9* back = nullptr;
+  if (device.GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return {};
+  D3DLOCKED_RECT locked{};
+  if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    for (UINT y = 0; y < height; ++y)
+      std::memcpy(&texels[size_t(y) * width * 4],
+                  static_cast<const uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch),
+                  size_t(width) * 4);
+    back->UnlockRect();
+  }
+  back->Release();
+  return texels;
+}
+
+// Level `level` of the texture as the driver holds it, B, G, R, A bytes a texel.
 std::vector<uint8_t> DriverLevel(d3d9::Device& device, IDirect3DTexture9* texture, UINT level) {
   D3DSURFACE_DESC desc{};
   texture->GetLevelDesc(level, &desc);
+  const bool compressed =
+      desc.Format == D3DFMT_DXT1 || desc.Format == D3DFMT_DXT3 || desc.Format == D3DFMT_DXT5;
+  if (compressed && !d3d9::kGLProfile.getTexImage)
+    return SampledLevel(device, texture, level, desc.Width, desc.Height);
   std::vector<uint8_t> texels(size_t(desc.Width) * desc.Height * 4);
   auto* binding = dynamic_cast<d3d9::TextureBinding*>(texture);
   if (!binding) return {};
-  device.GL().ReadTexture(GL_TEXTURE_2D, binding->Core().Name(), int(level), GL_BGRA,
-                          GL_UNSIGNED_BYTE, texels.data());
+  device.GL().ReadTexture(GL_TEXTURE_2D, binding->Core().Name(), int(level), int(desc.Width),
+                          int(desc.Height), 1, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
   return texels;
 }
 

@@ -270,6 +270,13 @@ TEST_F(FxParserFlame, HlslKeepsEveryLineAndColumn) {
   for (size_t i = 39; i < 78; ++i) EXPECT_EQ(hlsl[i], original[i]) << "line " << i + 1;
 }
 
+// OpenGL ES, the runtime's GL in a browser, has no wireframe or point fill.
+#if EMBER_GL_ES
+constexpr bool kFillsSolidOnly = true;
+#else
+constexpr bool kFillsSolidOnly = false;
+#endif
+
 TEST(FxParserStates, RenderStateValuesMapToDirect3DNumbers) {
   std::string source = PassEffect(
       "        ZEnable = TRUE;\n"
@@ -302,7 +309,8 @@ TEST(FxParserStates, RenderStateValuesMapToDirect3DNumbers) {
   for (size_t i = 0; i < states.size(); ++i) {
     EXPECT_EQ(states[i].type, expected[i].first) << states[i].name;
     EXPECT_EQ(states[i].value, expected[i].second) << states[i].name;
-    EXPECT_TRUE(states[i].supported) << states[i].name;
+    EXPECT_EQ(states[i].supported, states[i].name != "FillMode" || !kFillsSolidOnly)
+        << states[i].name;
   }
 }
 
@@ -322,14 +330,26 @@ TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
       {"SRGBWriteEnable = true;", false},
       {"AntialiasedLineEnable = 1;", false},
       {"LastPixel = false;", true},
-      {"FillMode = Wireframe;", true},
+      {"FillMode = Wireframe;", !kFillsSolidOnly},
+      {"FillMode = Solid;", true},
       {"AlphaFunc = <mode>;", true},
       {"TwoSidedStencilMode = true;", true},
       {"DitherEnable = true;", true},
       {"Lighting = true;", true},
       {"DiffuseMaterialSource = Material;", true},
       {"FogEnable = false;", true},
-      {"FogEnable = true;", false},
+      {"FogEnable = true;", true},
+      {"RangeFogEnable = true;", false},
+      {"ColorOp[0] = Modulate2x;", true},
+      {"ColorOp[1] = BumpEnvMap;", false},
+      {"AlphaOp[8] = Modulate;", false},
+      {"TexCoordIndex[0] = SphereMap;", false},
+      {"ResultArg[0] = Temp;", true},
+      {"ResultArg[0] = Specular;", false},
+      {"TexCoordIndex[1] = CameraSpaceReflectionVector | 1;", true},
+      {"TextureTransformFlags[0] = Count3 | Projected;", true},
+      {"LightEnable[8] = true;", false},
+      {"WorldTransform[1] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};", false},
   };
   for (const Case& c : cases) {
     FxEffect effect;
@@ -357,24 +377,39 @@ TEST(FxParserStates, StatesHonouredAtSomeValuesOnlyAreFlaggedAtTheOthers) {
   EXPECT_TRUE(s->samplerStates[1].supported);
 }
 
+// Unknown states are kept as written; the fixed-function pipeline's indexed states take their
+// index and value.
 TEST(FxParserStates, UnknownStatesAreKeptAndFlagged) {
   std::string source = PassEffect(
       "        PointSpriteEnable = false;\n"
-      "        Texture[0] = <tex>;\n"
-      "        ZEnable = false;\n");
+      "        ClipPlane[0] = {0, 1, 0, 0};\n"
+      "        ZEnable = false;\n"
+      "        Texture[3] = <tex>;\n"
+      "        ColorArg1[1] = Texture | Complement;\n"
+      "        LightDiffuse[2] = {1, 0.5, 0.25, 1};\n");
   FxEffect effect;
   std::string error;
   ASSERT_TRUE(ParseEffect(source, "states.fx", effect, error)) << error;
   const std::vector<FxState>& states = effect.techniques.at(0).passes.at(0).states;
-  ASSERT_EQ(states.size(), 3u);
+  ASSERT_EQ(states.size(), 6u);
   EXPECT_EQ(states[0].name, "PointSpriteEnable");
   EXPECT_FALSE(states[0].supported);
   EXPECT_EQ(states[0].type, 0u);
   EXPECT_EQ(states[0].rawValue, "false");
-  EXPECT_EQ(states[1].name, "Texture[0]");
+  EXPECT_EQ(states[1].name, "ClipPlane[0]");
   EXPECT_FALSE(states[1].supported);
-  EXPECT_EQ(states[1].rawValue, "<tex>");
+  EXPECT_EQ(states[1].rawValue, "{0, 1, 0, 0}");
   EXPECT_TRUE(states[2].supported);
+  EXPECT_TRUE(states[3].supported);
+  EXPECT_EQ(states[3].target, uint8_t(FxStateTarget::Texture));
+  EXPECT_EQ(states[3].index, 3u);
+  EXPECT_EQ(states[3].parameter, 0);
+  EXPECT_EQ(states[4].target, uint8_t(FxStateTarget::TextureStage));
+  EXPECT_EQ(states[4].type, uint32_t(D3DTSS_COLORARG1));
+  EXPECT_EQ(states[4].index, 1u);
+  EXPECT_EQ(states[4].value, uint32_t(D3DTA_TEXTURE | D3DTA_COMPLEMENT));
+  EXPECT_EQ(states[5].target, uint8_t(FxStateTarget::Light));
+  EXPECT_EQ(states[5].floats, std::vector<float>({1, 0.5f, 0.25f, 1}));
 }
 
 TEST(FxParserStates, ShaderCallsTakeArgumentsAndNull) {

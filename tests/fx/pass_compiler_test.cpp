@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -107,9 +108,18 @@ FxCompiledPass* FxCompilerFlame::pass_ = nullptr;
 std::string* FxCompilerFlame::error_ = nullptr;
 bool FxCompilerFlame::compiled_ = false;
 
-TEST_F(FxCompilerFlame, GlslIsPlainGlsl330Core) {
+// The GLSL the runtime's GL takes (runtime/d3d9/gl.h), and how it declares samplers.
+#if EMBER_GL_ES
+const char* const kGlslVersion = "#version 300 es\n";
+const char* const kSampler = "uniform highp sampler";
+#else
+const char* const kGlslVersion = "#version 330\n";
+const char* const kSampler = "uniform sampler";
+#endif
+
+TEST_F(FxCompilerFlame, GlslIsPlainGlslOfTheRuntimesGL) {
   for (const std::string* glsl : {&pass_->vertexGlsl, &pass_->fragmentGlsl}) {
-    EXPECT_EQ(glsl->rfind("#version 330\n", 0), 0u);
+    EXPECT_EQ(glsl->rfind(kGlslVersion, 0), 0u);
     EXPECT_FALSE(Contains(*glsl, "binding"));
     EXPECT_FALSE(Contains(*glsl, "#extension"));
   }
@@ -190,8 +200,8 @@ TEST_F(FxCompilerFlame, SamplersAreNamedAfterTheirParameters) {
   EXPECT_TRUE(pass_->samplers[0].fragmentStage);
   EXPECT_EQ(pass_->samplers[1].glslName, "flameSampler");
   EXPECT_EQ(pass_->samplers[1].parameter, FindParameter(*effect_, "flameSampler"));
-  EXPECT_TRUE(Contains(pass_->fragmentGlsl, "uniform sampler3D noiseSampler;"));
-  EXPECT_TRUE(Contains(pass_->fragmentGlsl, "uniform sampler2D flameSampler;"));
+  EXPECT_TRUE(Contains(pass_->fragmentGlsl, std::string(kSampler) + "3D noiseSampler;"));
+  EXPECT_TRUE(Contains(pass_->fragmentGlsl, std::string(kSampler) + "2D flameSampler;"));
 }
 
 TEST_F(FxCompilerFlame, VertexInputsCarryTheirDeclarationUsages) {
@@ -329,19 +339,37 @@ TEST(FxCompilerErrors, PixelInputsTheVertexShaderDoesNotWriteAreRefused) {
             "does not write");
 }
 
-TEST(FxCompilerErrors, FixedFunctionPassesAndBadIndicesAreRefused) {
+// A pass that programs one stage leaves the other to the fixed-function pipeline, with what
+// they share noted by semantic; shader model 3 pairs with model 3 only, as in Direct3D 9.
+TEST(FxCompilerErrors, OneStagePassesAndBadIndices) {
   std::string source = std::string(kSimpleVS) +
+                       "float4 MainPS(float2 uv : TEXCOORD1) : COLOR0 { return uv.xyxy; }\n"
                        "technique T { pass Fixed { VertexShader = compile vs_2_0 MainVS(); "
-                       "PixelShader = NULL; } }\n";
+                       "PixelShader = NULL; }\n"
+                       "pass Sprite { PixelShader = compile ps_2_0 MainPS(); }\n"
+                       "pass Model3 { VertexShader = compile vs_3_0 MainVS(); } }\n";
   FxEffect effect;
   std::string error;
   ASSERT_TRUE(ParseEffect(source, "fixed.fx", effect, error)) << error;
   FxCompiledPass pass;
-  EXPECT_FALSE(CompilePass(effect, 0, 0, "fixed.fx", pass, error));
+  ASSERT_TRUE(CompilePass(effect, 0, 0, "fixed.fx", pass, error)) << error;
+  EXPECT_FALSE(pass.vertexGlsl.empty());
+  EXPECT_TRUE(pass.fragmentGlsl.empty());
+  const uint8_t written[11] = {0, 0, 2};  // TEXCOORD0 as a float2
+  EXPECT_EQ(std::memcmp(pass.fixedVaryings, written, sizeof written), 0);
+  ASSERT_TRUE(CompilePass(effect, 0, 1, "fixed.fx", pass, error)) << error;
+  EXPECT_TRUE(pass.vertexGlsl.empty());
+  // The pixel shader reads its float2 from the float4 the generated stage writes.
+  EXPECT_NE(pass.fragmentGlsl.find("in vec4 ember_varying_TEXCOORD1;"), std::string::npos)
+      << pass.fragmentGlsl;
+  const uint8_t read[11] = {0, 0, 0, 4};
+  EXPECT_EQ(std::memcmp(pass.fixedVaryings, read, sizeof read), 0);
+  EXPECT_FALSE(CompilePass(effect, 0, 2, "fixed.fx", pass, error));
   EXPECT_EQ(error,
-            "fixed.fx(6,20): error: pass 'Fixed' programs one stage only: a pass needs both "
-            "shaders, or none to run on the fixed-function pipeline");
-  EXPECT_FALSE(CompilePass(effect, 0, 1, "fixed.fx", pass, error));
+            "fixed.fx(9,45): error: pass 'Model3' pairs a shader model 3 vertex shader with the "
+            "fixed-function pipeline, which Direct3D 9 refuses: model 3 shaders run with each "
+            "other only");
+  EXPECT_FALSE(CompilePass(effect, 0, 3, "fixed.fx", pass, error));
   EXPECT_EQ(error, "fixed.fx: error: no such technique or pass");
 }
 
@@ -643,7 +671,7 @@ TEST(FxCompilerFeatures, NamesThatAreGlslKeywordsAreReportedAsRenamed) {
   ASSERT_EQ(pass.samplers.size(), 1u);
   EXPECT_EQ(pass.samplers[0].parameter, FindParameter(effect, "output"));
   EXPECT_EQ(pass.samplers[0].glslName, "_output");
-  EXPECT_TRUE(Contains(pass.fragmentGlsl, "uniform sampler2D _output;"));
+  EXPECT_TRUE(Contains(pass.fragmentGlsl, std::string(kSampler) + "2D _output;"));
   ASSERT_EQ(pass.fragmentUniforms.members.size(), 1u);
   EXPECT_EQ(pass.fragmentUniforms.members[0].parameter, FindParameter(effect, "filter"));
   EXPECT_EQ(pass.fragmentUniforms.members[0].glslName, "_filter");

@@ -24,6 +24,6 @@ foreach(part c glsl core)
   target_link_libraries(PkgConfig::SPIRV_CROSS INTERFACE ${EMBER_SPIRV_CROSS_${part}})
 endforeach()
 target_include_directories(PkgConfig::SPIRV_CROSS INTERFACE ${EMBER_WEB_DEPS}/include)
-# WebGL comes with Emscripten's own GL library.
-add_library(OpenGL::OpenGL INTERFACE IMPORTED)
-target_link_options(OpenGL::OpenGL INTERFACE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
+# The GL the runtime draws with: WebGL 2, through Emscripten's own GL library.
+add_library(ember_gl INTERFACE)
+target_link_options(ember_gl INTERFACE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)

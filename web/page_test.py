@@ -247,6 +247,7 @@ def run_broken_effect(page, address):
     check(damaged, "the effect file was damaged in the served data")
     page.wait_for("!document.getElementById('dialog').hidden", 60)
     page.click("#dialog-buttons button:nth-child(2)")
+    page.wait_for("window.ember.frames > 0", 60)
     time.sleep(3)
     page.key("Space", " ", 32)
     shown = page.wait_for("!document.getElementById('dialog').hidden && "

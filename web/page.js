@@ -31,8 +31,12 @@
       status.textContent = 'The demo stopped: ' + what;
     },
     // Each frame the program presents; the first one's time is the page's start-up.
+    // The longest wait between two frames is the scene load, which draws none.
     onFrame: function() {
-      if (ember.frames++ === 0) ember.firstFrameMs = performance.now();
+      var now = performance.now();
+      if (ember.frames++ === 0) ember.firstFrameMs = now;
+      else ember.longestPauseMs = Math.max(ember.longestPauseMs || 0, now - ember.lastFrameMs);
+      ember.lastFrameMs = now;
     },
     onFileSaved: function(name, size) {
       ember.files.push({name: name, size: size});

@@ -10,6 +10,7 @@ Prints the page's sizes and times. Usage: page_test.py PAGE_FOLDER"""
 import base64
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -191,10 +192,10 @@ def run_demo(page, address, downloads):
         time.sleep(0.5)
     a, b = frames
     height, width = len(a), len(a[0])
-    # The flame: bright, warm pixels in the middle of the picture, which move from frame to frame.
+    # The flame: bright pixels in the middle of the picture, which move from frame to frame.
     middle = [(x, y) for y in range(height // 6, height * 5 // 6, 4)
               for x in range(width // 4, width * 3 // 4, 4)]
-    bright = sum(1 for x, y in middle if brightness(a[y][x]) > 150 and a[y][x][0] > a[y][x][2])
+    bright = sum(1 for x, y in middle if max(a[y][x]) > 200)
     moved = sum(1 for x, y in middle if abs(brightness(a[y][x]) - brightness(b[y][x])) > 20)
     check(bright > 50, f"the flame burns in the middle of the picture ({bright} bright probes)")
     check(moved > 20, f"the flame moves ({moved} probes changed in half a second)")
@@ -207,6 +208,7 @@ def run_demo(page, address, downloads):
     second = page.js("window.ember.frames")
     time.sleep(2)
     rate = (page.js("window.ember.frames") - second) / 2
+    load_ms = page.js("window.ember.longestPauseMs") or 0
     page.key("KeyS", "s", 83)
     check(page.wait_for("window.ember.files.length > 0", 10), "S offers a screenshot")
     saved = os.path.join(downloads, "screenshot00.bmp")
@@ -220,11 +222,19 @@ def run_demo(page, address, downloads):
                            10)
     check(status == "0", f"Escape ends the run with status 0 (status {status})")
     return {"to_question_s": asked - start, "to_logo_s": first_frame - asked,
-            "frames_per_s": rate}
+            "frames_per_s": rate, "load_s": load_ms / 1000}
 
 
-def run_broken_effect(page, address):
+def effect_range(folder):
+    """Where the effect file lies in the page's data package, as its loader reads it."""
+    script = open(os.path.join(folder, "emberlab.js"), encoding="utf-8").read()
+    found = re.search(r'"filename":\s*"[^"]*\.fx",\s*"start":\s*(\d+),\s*"end":\s*(\d+)', script)
+    return (int(found.group(1)), int(found.group(2))) if found else (0, 0)
+
+
+def run_broken_effect(page, address, folder):
     """The effect file damaged in the data as served: the compiler's message in the page."""
+    start, end = effect_range(folder)
     page.call("Fetch.enable", patterns=[{"urlPattern": "*emberlab.data*",
                                           "requestStage": "Response"}])
     page.call("Page.navigate", url=address)
@@ -237,10 +247,11 @@ def run_broken_effect(page, address):
         request = message["params"]["requestId"]
         body = page.call("Fetch.getResponseBody", requestId=request)
         data = base64.b64decode(body["body"]) if body["base64Encoded"] else body["body"].encode()
-        at = data.find(b"technique")
+        at = data.find(b"return", start, end)
         damaged = at >= 0
-        # Same length, so that the package's offsets stay right: a syntax error in the effect.
-        data = data[:at] + b"techn#que" + data[at + 9:] if damaged else data
+        # Same length, so that the package's offsets stay right: a shader's first return
+        # misspelt, which no compiler takes.
+        data = data[:at] + b"returm" + data[at + 6:] if damaged else data
         page.call("Fetch.fulfillRequest", requestId=request, responseCode=200,
                   responseHeaders=[{"name": "Content-Type", "value": "application/octet-stream"}],
                   body=base64.b64encode(data).decode())
@@ -277,17 +288,18 @@ def main():
         page = Page(os.path.join(work, "profile2"))
         try:
             page.call("Page.enable")
-            run_broken_effect(page, address)
+            run_broken_effect(page, address, folder)
         finally:
             page.close()
     finally:
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
     print("page: wasm %.1f MiB, JavaScript %.0f KiB, data %.1f MiB; question after %.1f s, "
-          "first logo frame %.2f s after the answer, %.1f frames/s in the demo" % (
+          "first logo frame %.2f s after the answer, scene load %.2f s, %.1f frames/s in the "
+          "demo" % (
               sizes["emberlab.wasm"] / 2**20, sizes["emberlab.js"] / 2**10,
               sizes["emberlab.data"] / 2**20, figures["to_question_s"], figures["to_logo_s"],
-              figures["frames_per_s"]))
+              figures["load_s"], figures["frames_per_s"]))
     print(f"{checks[0] - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

@@ -1,4 +1,8 @@
 # Every external package the build uses, found once for all targets.
+if(EMBER_WEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/web_deps.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)

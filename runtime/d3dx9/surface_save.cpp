@@ -3,6 +3,7 @@
 
 #include "runtime/com/out_of_memory.h"
 #include "runtime/d3dx9/picture.h"
+#include "runtime/host/host.h"
 #include "runtime/win32/win32_internal.h"
 
 namespace {
@@ -45,6 +46,7 @@ HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT dest
       ember::d3dx::ReportFailure(destFile, error.c_str());
       return E_FAIL;
     }
+    ember::host::Current().FileSaved(path);
     return D3D_OK;
   });
 }

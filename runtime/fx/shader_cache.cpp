@@ -24,6 +24,10 @@ constexpr size_t kMaxEntryBytes = 128u << 20;
 // an entry never outlives the runtime that wrote it. Empty when the program has none.
 std::string ProgramBuildId() {
   std::string id;
+#if defined(__EMSCRIPTEN__)
+  // A WebAssembly module carries no ELF notes, and a page's files go with it: no cache there.
+  return id;
+#else
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         auto& hex = *static_cast<std::string*>(data);
@@ -52,6 +56,7 @@ std::string ProgramBuildId() {
       },
       &id);
   return id;
+#endif
 }
 
 const std::string& Versions() {

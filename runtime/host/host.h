@@ -106,6 +106,10 @@ class Host {
   virtual void SetMouseCaptured(bool captured) = 0;
   virtual void SetSystemCursorVisible(bool visible) = 0;
 
+  // A file the program has just written for its user (a screenshot). The browser's host offers
+  // it as a download, since the page's files vanish with the page.
+  virtual void FileSaved(const char* path) {}
+
   // Gives the desktop and the pointer back; safe to call more than once.
   virtual void Shutdown() = 0;
 
@@ -132,7 +136,8 @@ bool HasCurrent();
 void Install(Host* host);
 // Closes the current host: the exit handler calls it whatever way the process ends.
 void ShutdownCurrent();
-// The default host, SDL's, made on first use (sdl_host.cpp).
+// The default host, made on first use: SDL's (sdl_host.cpp), the page's in a browser
+// (web_host.cpp).
 Host* MakeDefaultHost();
 
 }  // namespace ember::host

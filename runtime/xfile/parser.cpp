@@ -1,7 +1,9 @@
 // Grammar of the text X format: header, templates (read and skipped), data objects with nested
 // objects and references, and the readers of the objects a mesh is made of.
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +17,25 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 constexpr size_t kHeaderSize = 16;
+
+// std::from_chars for a double, as C++17 has it.
+std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's C++ library reads no floating-point numbers with from_chars; its C library
+  // reads them alike in every locale, so strtod stands in, on a terminated copy.
+  const std::string text(first, last);
+  char* end = nullptr;
+  errno = 0;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return {first, std::errc::invalid_argument};
+  const std::from_chars_result result{
+      first + (end - text.c_str()), errno == ERANGE ? std::errc::result_out_of_range : std::errc()};
+  if (result.ec == std::errc()) value = parsed;
+  return result;
+#else
+  return std::from_chars(first, last, value);
+#endif
+}
 
 struct XObjectHeader {
   std::string type;
@@ -174,7 +195,7 @@ bool XParser::ReadFloat(const char* what, float& value) {
   const char* last = token.text + token.length;
   if (*first == '+') ++first;
   double number = 0;
-  std::from_chars_result result = std::from_chars(first, last, number);
+  std::from_chars_result result = ReadDouble(first, last, number);
   if (result.ec == std::errc::result_out_of_range) {
     // Underflow (a negative exponent) reads as zero; overflow has no float to stand for it.
     const char* exponent = first;

@@ -1,0 +1,25 @@
+// The browser build's compile: a page has no processes to fork, so the stage compiles in the
+// program's own. A crash of the compiler there ends the page's run; its refusals are messages
+// as anywhere.
+#include "runtime/fx/hlsl_to_spirv.h"
+#include "runtime/fx/isolated_compile.h"
+
+namespace ember {
+namespace {
+uint64_t g_compilesStarted = 0;
+}  // namespace
+
+IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
+                                           const std::string& entry, std::vector<uint32_t>& spirv,
+                                           std::string& log, int timeLimitMs) {
+  spirv.clear();
+  log.clear();
+  PrepareGlslang();
+  ++g_compilesStarted;
+  return CompileHlslToSpirv(hlsl, vertex, entry, spirv, log) ? IsolatedCompile::Compiled
+                                                             : IsolatedCompile::Refused;
+}
+
+uint64_t IsolatedCompilesStarted() { return g_compilesStarted; }
+
+}  // namespace ember

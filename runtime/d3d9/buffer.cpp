@@ -7,13 +7,14 @@
 
 namespace ember::d3d9 {
 
-bool BufferStorage::Create(GLBackend& gl, UINT length, DWORD usage) {
+bool BufferStorage::Create(GLBackend& gl, UINT length, DWORD usage, bool indices) {
   bytes_.reset(new (std::nothrow) uint8_t[length]);
   if (!bytes_) return false;
   std::memset(bytes_.get(), 0, length);
   length_ = length;
   gl_ = &gl;
-  name_ = gl.CreateBuffer(length, bytes_.get(), (usage & D3DUSAGE_DYNAMIC) != 0);
+  indices_ = indices;
+  name_ = gl.CreateBuffer(length, bytes_.get(), (usage & D3DUSAGE_DYNAMIC) != 0, indices);
   return true;
 }
 
@@ -46,7 +47,8 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags) {
 HRESULT BufferStorage::Unlock() {
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   if (--locks_ > 0 || dirtyBegin_ == dirtyEnd_) return D3D_OK;
-  gl_->BufferSubData(name_, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.get() + dirtyBegin_);
+  gl_->BufferSubData(name_, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.get() + dirtyBegin_,
+                     indices_);
   dirtyBegin_ = dirtyEnd_ = 0;
   return D3D_OK;
 }
@@ -109,7 +111,7 @@ IndexBuffer* IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFO
     return nullptr;
   }
   IndexBuffer* buffer = new IndexBuffer(device, NextSerial(device));
-  if (!buffer->storage_.Create(BackendOf(device), length, usage)) {
+  if (!buffer->storage_.Create(BackendOf(device), length, usage, true)) {
     delete buffer;
     status = E_OUTOFMEMORY;
     return nullptr;

@@ -14,8 +14,8 @@ constexpr UINT kMaxBufferBytes = 256u << 20;
 
 class BufferStorage {
  public:
-  // False when the memory cannot be had.
-  bool Create(GLBackend& gl, UINT length, DWORD usage);
+  // False when the memory cannot be had. `indices`: the storage of an index buffer.
+  bool Create(GLBackend& gl, UINT length, DWORD usage, bool indices = false);
   void Destroy();
 
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
@@ -30,6 +30,7 @@ class BufferStorage {
   std::unique_ptr<uint8_t[]> bytes_;
   UINT length_ = 0;
   GLuint name_ = 0;
+  bool indices_ = false;
   unsigned locks_ = 0;
   // The bytes written under the current locks, [begin, end).
   UINT dirtyBegin_ = 0;

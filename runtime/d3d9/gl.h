@@ -31,4 +31,9 @@
 #else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+
+// ES's luminance layouts, which name Direct3D's L8 and A8L8 bytes in gl_es_pixels.h; the core
+// profile never hands them to GL.
+#define GL_LUMINANCE 0x1909
+#define GL_LUMINANCE_ALPHA 0x190A
 #endif

@@ -152,8 +152,10 @@ class GLBackend {
   void SetSamplerParameters(GLuint sampler, const GLSamplerParameters& parameters);
 
   // Buffers: made with their contents (null: zeros left to the driver), updated in place.
-  GLuint CreateBuffer(size_t bytes, const void* data, bool dynamic);
-  void BufferSubData(GLuint buffer, size_t offset, size_t bytes, const void* data);
+  // `indices`: an index buffer, which some profiles type at its first binding.
+  GLuint CreateBuffer(size_t bytes, const void* data, bool dynamic, bool indices = false);
+  void BufferSubData(GLuint buffer, size_t offset, size_t bytes, const void* data,
+                     bool indices = false);
   void DeleteBuffer(GLuint& buffer);
 
   // Vertex arrays: built once over their attributes and index buffer.
@@ -209,6 +211,8 @@ class GLBackend {
   // Every binding and setting unknown.
   explicit GLBackend(Unset);
   void ActiveUnit(int unit);
+  // Binds a buffer for an upload; the target it is bound to.
+  GLenum BindForUpload(GLuint buffer, bool indices);
   void PackAlignment(int bytes);
   void UnpackAlignment(int bytes);
   // GL unbinds a deleted object from the bindings of the current context; so must the record.

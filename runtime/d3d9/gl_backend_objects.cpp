@@ -1,6 +1,7 @@
 // The GL backend's objects: textures, samplers, buffers, vertex arrays, framebuffers and
 // renderbuffers, made and filled through the bindings the backend keeps.
 #include "runtime/d3d9/gl_backend.h"
+#include "runtime/d3d9/gl_es_pixels.h"
 
 #include <cstring>
 #include <vector>
@@ -24,11 +25,15 @@ void GLBackend::DeleteTexture(GLuint& texture) {
 bool GLBackend::TextureStorage(GLenum target, GLuint texture, int levels, GLenum internalFormat,
                                int w, int h, int d) {
   if (textureStorage_ < 0) {
+#if EMBER_GL_ES
+    textureStorage_ = 1;  // core in OpenGL ES 3.0
+#else
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     textureStorage_ =
         major > 4 || (major == 4 && minor >= 2) || HasExtension("GL_ARB_texture_storage");
+#endif
   }
   if (!textureStorage_) return false;
   BindForWork(target, texture);
@@ -64,25 +69,23 @@ void GLBackend::TextureSubImage(GLenum target, GLuint texture, int level, int x,
   BindForWork(target, texture);
   UnpackAlignment(1);
 #if EMBER_GL_ES
-  // ES takes RGBA bytes: Direct3D's B, G, R, A rows are turned into them (2D regions only:
-  // volumes and cubes hold the formats of gl_texture_format.h, which need no turning).
-  if (format == GL_BGRA) {
-    const size_t rowBytes = size_t(w) * 4, pitch = size_t(rowLength ? rowLength : w) * 4;
-    bgraScratch_.resize(rowBytes * size_t(h));
-    for (int row = 0; row < h; ++row) {
-      const uint8_t* in = static_cast<const uint8_t*>(pixels) + size_t(row) * pitch;
-      uint8_t* out = &bgraScratch_[size_t(row) * rowBytes];
-      for (int i = 0; i < w; ++i, in += 4, out += 4) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = in[3];
-      }
-    }
+  // Direct3D's layouts go up as RGBA bytes there (gl_es_pixels.h), region by region.
+  if (const int bytes = DirectXPixelBytes(format)) {
+    const size_t across = size_t(rowLength ? rowLength : w),
+                 down = size_t(imageHeight ? imageHeight : h);
+    bgraScratch_.resize(size_t(w) * size_t(h) * size_t(d) * 4);
+    uint8_t* out = bgraScratch_.data();
+    for (int slice = 0; slice < d; ++slice)
+      for (int row = 0; row < h; ++row, out += size_t(w) * 4)
+        ToRgba(format,
+               static_cast<const uint8_t*>(pixels) +
+                   (size_t(slice) * down + size_t(row)) * across * size_t(bytes),
+               size_t(w), out);
     pixels = bgraScratch_.data();
     format = GL_RGBA;
     type = GL_UNSIGNED_BYTE;
     rowLength = 0;
+    imageHeight = 0;
   }
 #endif
   UnpackRowLength(rowLength);
@@ -103,7 +106,7 @@ void GLBackend::TextureLevels(GLenum target, GLuint texture, int maxLevel, const
   BindForWork(target, texture);
   glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, maxLevel);
-  if (!swizzle) return;
+  if (!swizzle || !kGLProfile.textureSwizzle) return;
   const GLenum channels[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
                               GL_TEXTURE_SWIZZLE_A};
   for (int i = 0; i < 4; ++i) glTexParameteri(target, channels[i], swizzle[i]);
@@ -120,9 +123,9 @@ void GLBackend::ReadTexture(GLenum target, GLuint texture, int level, int w, int
   PackAlignment(1);
   PackRowLength(0);
 #if EMBER_GL_ES
-  // Through a framebuffer of its own, layer by layer, in the RGBA bytes ES always reads; the
-  // channels the texture keeps are taken from them. Reads are rare: a level's first lock.
-  const int channels = format == GL_RED ? 1 : format == GL_RG ? 2 : 4;
+  // Through a framebuffer of its own, layer by layer, in the RGBA bytes ES always reads, turned
+  // back into the texture's layout (gl_es_pixels.h). Reads are rare: a level's first lock.
+  const int bytes = DirectXPixelBytes(format) ? DirectXPixelBytes(format) : 4;
   std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
   GLuint framebuffer = 0;
   glGenFramebuffers(1, &framebuffer);
@@ -134,8 +137,11 @@ void GLBackend::ReadTexture(GLenum target, GLuint texture, int level, int w, int
     else
       glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, level);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (size_t i = 0; i < rgba.size() / 4; ++i)
-      for (int c = 0; c < channels; ++c) *out++ = rgba[i * 4 + size_t(c)];
+    if (DirectXPixelBytes(format))
+      FromRgba(format, rgba.data(), size_t(w) * size_t(h), out);
+    else
+      std::memcpy(out, rgba.data(), rgba.size());
+    out += size_t(w) * size_t(h) * size_t(bytes);
   }
   DeleteFramebuffer(framebuffer);
 #else
@@ -179,19 +185,31 @@ void GLBackend::SetSamplerParameters(GLuint sampler, const GLSamplerParameters& 
   glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, p.minLod);
 }
 
-GLuint GLBackend::CreateBuffer(size_t bytes, const void* data, bool dynamic) {
-  GLuint buffer = 0;
-  glGenBuffers(1, &buffer);
+GLenum GLBackend::BindForUpload(GLuint buffer, bool indices) {
+  if (indices && !kGLProfile.untypedBuffers) {
+    // Where a buffer's first binding fixes its kind, an index buffer is one from the start:
+    // filled through the element target of no vertex array.
+    BindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    return GL_ELEMENT_ARRAY_BUFFER;
+  }
   // The copy-write target belongs to no vertex array, so uploads never disturb one.
   BindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-  glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes), data,
-               dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  return GL_COPY_WRITE_BUFFER;
+}
+
+GLuint GLBackend::CreateBuffer(size_t bytes, const void* data, bool dynamic, bool indices) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  const GLenum target = BindForUpload(buffer, indices);
+  glBufferData(target, GLsizeiptr(bytes), data, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   return buffer;
 }
 
-void GLBackend::BufferSubData(GLuint buffer, size_t offset, size_t bytes, const void* data) {
-  BindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-  glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
+void GLBackend::BufferSubData(GLuint buffer, size_t offset, size_t bytes, const void* data,
+                              bool indices) {
+  const GLenum target = BindForUpload(buffer, indices);
+  glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
 }
 
 void GLBackend::DeleteBuffer(GLuint& buffer) {

@@ -30,13 +30,19 @@ struct GLProfile {
   bool baseVertexDraws;
   bool bgraPixels;
   bool debugCallback;
+  // WebGL 2 has no texture swizzles: BGRA and luminance layouts are turned into RGBA bytes
+  // (gl_es_pixels.h).
+  bool textureSwizzle;
+  // WebGL fixes a buffer's kind at its first binding: index buffers are made and filled through
+  // the element target.
+  bool untypedBuffers;
 };
 
 // The profile this build runs on.
 #if EMBER_GL_ES
-constexpr GLProfile kGLProfile = {false, false, false, false, false, false, false};
+constexpr GLProfile kGLProfile = {false, false, false, false, false, false, false, false, false};
 #else
-constexpr GLProfile kGLProfile = {true, true, true, true, true, true, true};
+constexpr GLProfile kGLProfile = {true, true, true, true, true, true, true, true, true};
 #endif
 
 // The first line of every GLSL the runtime hands the driver, with ES's default precisions.

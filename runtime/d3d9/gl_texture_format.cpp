@@ -2,6 +2,7 @@
 
 #include "runtime/d3d9/gl_backend.h"
 #include "runtime/d3d9/gl_conventions.h"
+#include "runtime/d3d9/gl_es_pixels.h"
 
 namespace ember::d3d9 {
 
@@ -10,31 +11,50 @@ namespace {
 // X8R8G8B8's unused byte reads as 1. One-channel formats live in GL_R8 and two-channel ones
 // in GL_RG8 (GL 3.3 core has no luminance or alpha formats): Direct3D samples L8 as
 // (L, L, L, 1), A8 as (0, 0, 0, A) and A8L8 (bytes L then A) as (L, L, L, A).
-// Where the profile takes no BGRA pixels, the bytes go up as they lie, B into the red channel,
-// and the texture's swizzle puts them back in place for sampling.
+// Without BGRA pixels or swizzles (gl_profile.h), every such texture is RGBA8 and the backend
+// turns the bytes (gl_es_pixels.h).
+constexpr bool kTurned = !kGLProfile.textureSwizzle;
 const GLTextureFormat kArgb =
-    kGLProfile.bgraPixels
+    kTurned
         ? GLTextureFormat{GL_RGBA8,
-                          kPixelFormatBGRA,
-                          kPixelTypeBGRA,
+                          GL_BGRA,
+                          GL_UNSIGNED_BYTE,
                           {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
                           4}
         : GLTextureFormat{
-              GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}, 4};
+              GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 4};
 const GLTextureFormat kXrgb =
-    kGLProfile.bgraPixels
+    kTurned
         ? GLTextureFormat{GL_RGBA8,
-                          kPixelFormatBGRA,
-                          kPixelTypeBGRA,
-                          {GL_RED, GL_GREEN, GL_BLUE, GL_ONE},
+                          kPixelFormatBGRX,
+                          GL_UNSIGNED_BYTE,
+                          {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
                           4}
         : GLTextureFormat{
-              GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_BLUE, GL_GREEN, GL_RED, GL_ONE}, 4};
-const GLTextureFormat kL8 = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, 1};
-const GLTextureFormat kA8 = {
-    GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, 1};
-const GLTextureFormat kA8L8 = {
-    GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}, 2};
+              GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, 4};
+const GLTextureFormat kL8 =
+    kTurned ? GLTextureFormat{GL_RGBA8,
+                              GL_LUMINANCE,
+                              GL_UNSIGNED_BYTE,
+                              {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                              1}
+            : GLTextureFormat{GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, 1};
+const GLTextureFormat kA8 =
+    kTurned
+        ? GLTextureFormat{GL_RGBA8,
+                          GL_ALPHA,
+                          GL_UNSIGNED_BYTE,
+                          {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                          1}
+        : GLTextureFormat{GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, 1};
+const GLTextureFormat kA8L8 =
+    kTurned
+        ? GLTextureFormat{GL_RGBA8,
+                          GL_LUMINANCE_ALPHA,
+                          GL_UNSIGNED_BYTE,
+                          {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                          2}
+        : GLTextureFormat{GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}, 2};
 
 // DXT1 takes the form with one bit of alpha, which Direct3D 9 samples as 0 on the blocks'
 // transparent texels.

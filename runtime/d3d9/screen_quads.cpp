@@ -71,7 +71,7 @@ bool ScreenQuads::Create(GLBackend& gl) {
                               uint16_t(base + 3)};
     for (int i = 0; i < 6; ++i) indices[q * 6 + i] = quad[i];
   }
-  indexBuffer_ = gl.CreateBuffer(sizeof indices, indices, false);
+  indexBuffer_ = gl.CreateBuffer(sizeof indices, indices, false, true);
   vertexBuffer_ = gl.CreateBuffer(sizeof(ScreenVertex) * kMaxQuads * 4, nullptr, true);
   const GLsizei stride = sizeof(ScreenVertex);
   // A D3DCOLOR's bytes are B, G, R, A, read as they lie (ES has no GL_BGRA size) and put in

@@ -143,6 +143,8 @@ IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
   return IsolatedCompile::Compiled;
 }
 
+bool CompilerFaultsAreContained() { return true; }
+
 uint64_t IsolatedCompilesStarted() { return g_compilesStarted; }
 
 }  // namespace ember

@@ -20,6 +20,10 @@ IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
                                            const std::string& entry, std::vector<uint32_t>& spirv,
                                            std::string& log, int timeLimitMs = 20000);
 
+// Whether a crash or a hang of the compiler ends only the compile (a child process) rather
+// than the program.
+bool CompilerFaultsAreContained();
+
 // How many compiles this process has started, so that tests can tell a cached stage from a
 // compiled one.
 uint64_t IsolatedCompilesStarted();

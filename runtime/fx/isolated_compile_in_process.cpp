@@ -1,6 +1,6 @@
-// The browser build's compile: a page has no processes to fork, so the stage compiles in the
-// program's own. A crash of the compiler there ends the page's run; its refusals are messages
-// as anywhere.
+// The compile of the browser build (a page has no processes to fork) and of the sanitized
+// build (whose allocator is not fork-safe): the stage compiles in the program's own process.
+// A crash of the compiler there ends the run; its refusals are messages as anywhere.
 #include "runtime/fx/hlsl_to_spirv.h"
 #include "runtime/fx/isolated_compile.h"
 
@@ -19,6 +19,8 @@ IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
   return CompileHlslToSpirv(hlsl, vertex, entry, spirv, log) ? IsolatedCompile::Compiled
                                                              : IsolatedCompile::Refused;
 }
+
+bool CompilerFaultsAreContained() { return false; }
 
 uint64_t IsolatedCompilesStarted() { return g_compilesStarted; }
 

@@ -377,6 +377,7 @@ TEST(FxCompilerErrors, OneStagePassesAndBadIndices) {
 // the process goes on. Typos that used to crash it are rewritten first and get glslang's word
 // on the mistake.
 TEST(FxCompilerErrors, ACrashOfTheShaderCompilerBecomesTheEffectsError) {
+  if (!CompilerFaultsAreContained()) GTEST_SKIP() << "this build compiles in process";
   const std::string technique =
       "float4 PS() : COLOR { return 1; }\n"
       "technique Broken { pass Only { VertexShader = compile vs_2_0 S(); PixelShader = compile "
@@ -407,6 +408,7 @@ TEST(FxCompilerErrors, ACrashOfTheShaderCompilerBecomesTheEffectsError) {
 }
 
 TEST(FxCompilerErrors, ACompilerThatTakesTooLongIsStoppedAtItsTimeLimit) {
+  if (!CompilerFaultsAreContained()) GTEST_SKIP() << "this build compiles in process";
   const std::string hlsl = "float4 VS(float4 p : POSITION) : POSITION { return p; }\n";
   std::vector<uint32_t> spirv;
   std::string log;

@@ -14,31 +14,18 @@
 #include <spirv-tools/libspirv.hpp>
 
 namespace ember {
-namespace {
-
-// glslang wants one InitializeProcess per process before any compile.
-struct GlslangProcess {
-  GlslangProcess() { glslang::InitializeProcess(); }
-  ~GlslangProcess() { glslang::FinalizeProcess(); }
-};
-
-}  // namespace
-
-void PrepareGlslang() { static GlslangProcess process; }
 
 const char* const kFxSourceName = "fx_source";
 
-bool CompileHlslToSpirv(const std::string& hlsl, bool vertex, const std::string& entry,
-                        std::vector<uint32_t>& spirv, std::string& log) {
-  spirv.clear();
-  log.clear();
-  if (hlsl.size() > INT_MAX) {
-    log = "ERROR: effect source too large";
-    return false;
-  }
-  PrepareGlslang();
-  EShLanguage stage = vertex ? EShLangVertex : EShLangFragment;
-  glslang::TShader shader(stage);
+namespace {
+
+// DX9-compatible mode reads sampler2D and tex2D as Direct3D 9 does: one combined
+// texture-and-sampler object.
+const EShMessages kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules |
+                                                       EShMsgReadHlsl | EShMsgHlslDX9Compatible);
+
+bool ParseHlsl(glslang::TShader& shader, EShLanguage stage, const std::string& hlsl,
+               const std::string& entry) {
   const char* text = hlsl.c_str();
   int length = static_cast<int>(hlsl.size());
   const char* name = kFxSourceName;
@@ -50,17 +37,46 @@ bool CompileHlslToSpirv(const std::string& hlsl, bool vertex, const std::string&
   // Puts each input and output's HLSL semantic on it as a decoration, which
   // is how vertex attributes and varyings are matched later.
   shader.setEnvTargetHlslFunctionality1();
-  // DX9-compatible mode reads sampler2D and tex2D as Direct3D 9 does: one
-  // combined texture-and-sampler object.
-  EShMessages messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules |
-                                                  EShMsgReadHlsl | EShMsgHlslDX9Compatible);
-  if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+  return shader.parse(GetDefaultResources(), 100, false, kMessages);
+}
+
+// glslang wants one InitializeProcess per process before any compile. It builds a stage's
+// built-in symbols on that stage's first parse, in the process that parses: parsing one small
+// shader of each stage here lets every forked child inherit them rather than build them again,
+// which was most of a child's time.
+struct GlslangProcess {
+  GlslangProcess() {
+    glslang::InitializeProcess();
+    glslang::TShader vertex(EShLangVertex);
+    ParseHlsl(vertex, EShLangVertex, "float4 main() : POSITION { return 0; }", "main");
+    glslang::TShader pixel(EShLangFragment);
+    ParseHlsl(pixel, EShLangFragment, "float4 main() : COLOR { return 0; }", "main");
+  }
+  ~GlslangProcess() { glslang::FinalizeProcess(); }
+};
+
+}  // namespace
+
+void PrepareGlslang() { static GlslangProcess process; }
+
+bool CompileHlslToSpirv(const std::string& hlsl, bool vertex, const std::string& entry,
+                        std::vector<uint32_t>& spirv, std::string& log) {
+  spirv.clear();
+  log.clear();
+  if (hlsl.size() > INT_MAX) {
+    log = "ERROR: effect source too large";
+    return false;
+  }
+  PrepareGlslang();
+  const EShLanguage stage = vertex ? EShLangVertex : EShLangFragment;
+  glslang::TShader shader(stage);
+  if (!ParseHlsl(shader, stage, hlsl, entry)) {
     log = shader.getInfoLog();
     return false;
   }
   glslang::TProgram program;
   program.addShader(&shader);
-  if (!program.link(messages)) {
+  if (!program.link(kMessages)) {
     log = std::string(shader.getInfoLog()) + program.getInfoLog();
     return false;
   }

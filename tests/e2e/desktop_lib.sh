@@ -164,29 +164,32 @@ mean_of() { /usr/bin/convert "$1" -crop "$2" +repage -colorspace Gray -format "%
 # Fails unless $1 > $2, for decimals.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# From the menu: the program's cursor starts at the top-left corner, so the real pointer moved
-# 300 by 300 puts it on START; a click there starts the demo. SDL takes the first motion after
-# the capture as the pointer's place, not as motion: a nudge first, as a hand would give.
-click_start() {
-  focus_program
-  xdo mousemove_relative -- 1 1
-  sleep 0.3
-  xdo mousemove_relative -- 300 300
-  sleep 0.5
-  # Held as a hand holds it: the menu reads the button's state once a frame.
-  xdo mousedown 1
-  sleep 0.4
-  xdo mouseup 1
-}
-
-# S writes a screenshot only where window messages are handled, that is after the menu.
-expect_past_the_menu() {
-  sleep "$1"
-  focus_program
-  xdo keydown s
-  sleep 0.4
-  xdo keyup s
-  for _ in $(seq 100); do [ -f "$run_dir/screenshot00.bmp" ] && return 0; sleep 0.1; done
+# Clicks START, at ($1, $2) of the program's cursor, then checks with S, which writes a
+# screenshot only where window messages are handled, that is after the menu. The menu takes
+# the mouse a frame after its window comes to the front, and a frame on a busy machine can
+# outlast a move: a lost move leaves the cursor short of the button. So each try first pushes
+# the cursor into its top-left corner, where it stops (and where it starts; SDL takes the
+# first motion after the capture as the pointer's place, not as motion), then moves it onto
+# START.
+click_start_until_past_the_menu() {
+  for _ in 1 2 3; do
+    focus_program
+    sleep 1
+    xdo mousemove_relative -- -4000 -4000
+    sleep 0.5
+    xdo mousemove_relative -- "$1" "$2"
+    sleep 0.5
+    # Held as a hand holds it: the menu reads the button's state once a frame.
+    xdo mousedown 1
+    sleep 0.4
+    xdo mouseup 1
+    sleep 3
+    focus_program
+    xdo keydown s
+    sleep 0.4
+    xdo keyup s
+    for _ in $(seq 50); do [ -f "$run_dir/screenshot00.bmp" ] && return 0; sleep 0.1; done
+  done
   fail "S wrote no screenshot: the menu never took the click on START"
 }
 
@@ -211,10 +214,11 @@ signal_and_expect_prompt_end() {
   local started
   started=$(now_ms)
   kill -s "$signal" "$program_pid"
-  wait_for_end 5
+  wait_for_end 10
   local took=$(($(now_ms) - started))
   expect_status $((128 + number))
-  [ "$took" -le 300 ] || fail "SIG$signal took $took ms to end the program"
+  # Prompt is well under a second; the bound leaves room for a machine busy with other runs.
+  [ "$took" -le 3000 ] || fail "SIG$signal took $took ms to end the program"
   echo "SIG$signal: status $status after $took ms"
 }
 

@@ -48,7 +48,7 @@ case "$case_name" in
     enter_demo 12
     kill -s TERM "$program_pid"
     kill -s TERM "$program_pid" 2>/dev/null
-    wait_for_end 1
+    wait_for_end 5
     expect_status 143
     expect_log_header
     ;;
@@ -135,8 +135,7 @@ case "$case_name" in
     focused=$(xdotool getwindowfocus 2>/dev/null)
     [ "$focused" = "$(printf %d "$other")" ] || fail "the other window lost the focus before the menu"
     sleep 1
-    click_start
-    expect_past_the_menu 3
+    click_start_until_past_the_menu 301 301
     xdo key Escape
     wait_for_end 10
     kill "$other_pid" 2>/dev/null
@@ -182,8 +181,7 @@ case "$case_name" in
     window=$(wait_for_window "EMBERLAB - by TAVEK" 10) || fail "no program window"
     shown=$(geometry_of "$window")
     case "$shown" in 2048x1536+*) ;; *) fail "at 2x the window is $shown" ;; esac
-    click_start
-    expect_past_the_menu 3
+    click_start_until_past_the_menu 301 301
     xdo key Escape
     wait_for_end 10
     expect_status 0

@@ -6,7 +6,9 @@ the start question, waits through the logo, presses Space, and reads back demo f
 flame burns over the background (bright pixels that move where the flame is) under the
 frame-rate line. S offers a screenshot as a download, Escape ends the run with status 0.
 A second run with a damaged effect file shows the compiler's message in the page's dialog.
-Prints the page's sizes and times. Usage: page_test.py PAGE_FOLDER"""
+Prints the page's sizes and times. Usage: page_test.py PAGE_FOLDER [CAPTURE_FOLDER]
+With a capture folder, the whole page is kept there as seen at the logo, in the menu and in
+the demo (web-logo.png, web-menu.png, web-demo.png)."""
 import base64
 import json
 import os
@@ -153,6 +155,14 @@ class Page:
             self.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left",
                       clickCount=1)
 
+    def keep_view(self, folder, name):
+        """The page as a person sees it, kept as a PNG file when a capture folder is given."""
+        if not folder:
+            return
+        shot = self.call("Page.captureScreenshot", format="png")
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
     def canvas_pixels(self):
         box = self.js("(function(){var r=document.getElementById('canvas')"
                       ".getBoundingClientRect();return [r.x,r.y,r.width,r.height];})()")
@@ -162,7 +172,7 @@ class Page:
         return decode_png(base64.b64decode(shot["data"]))
 
 
-def run_demo(page, address, downloads):
+def run_demo(page, address, downloads, capture):
     page.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
     start = time.time()
     page.call("Page.navigate", url=address)
@@ -179,8 +189,10 @@ def run_demo(page, address, downloads):
     logo = page.canvas_pixels()
     lit = sum(1 for row in logo[::8] for p in row[::8] if brightness(p) > 40)
     check(lit > 100, f"the logo frame shows a picture ({lit} lit probes)")
+    page.keep_view(capture, "web-logo.png")
     # The menu follows two seconds of logo; Space starts without a click.
     time.sleep(3)
+    page.keep_view(capture, "web-menu.png")
     page.key("Space", " ", 32)
     # Loading lasts five seconds, the scene load inside them.
     check(page.wait_for("window.ember.output.some(function(l){return /FPS|demo/.test(l)}) || "
@@ -190,6 +202,7 @@ def run_demo(page, address, downloads):
     for _ in range(2):
         frames.append(page.canvas_pixels())
         time.sleep(0.5)
+    page.keep_view(capture, "web-demo.png")
     a, b = frames
     height, width = len(a), len(a[0])
     # The flame: bright pixels in the middle of the picture, which move from frame to frame.
@@ -272,6 +285,7 @@ def run_broken_effect(page, address, folder):
 
 def main():
     folder = os.path.abspath(sys.argv[1])
+    capture = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     sizes = {name: os.path.getsize(os.path.join(folder, name))
              for name in ("emberlab.wasm", "emberlab.js", "emberlab.data")}
     server = serve.start(folder)
@@ -282,7 +296,7 @@ def main():
         try:
             page.call("Page.enable")
             page.call("Runtime.enable")
-            figures = run_demo(page, address, os.path.join(work, "downloads"))
+            figures = run_demo(page, address, os.path.join(work, "downloads"), capture)
         finally:
             page.close()
         page = Page(os.path.join(work, "profile2"))

@@ -71,18 +71,29 @@ AxisTaps MakeTaps(uint32_t srcSize, uint32_t dstSize) {
 // The mip chain's common case, a 2D picture with even sides halved: each byte the rounded
 // mean of its 2x2 block, which is what the filter above gives for it, at a fraction of the
 // work.
-void HalveEvenPicture(const Image& src, uint32_t bpp, uint8_t* dst) {
-  const size_t rowBytes = size_t{src.width} * bpp;
-  for (uint32_t y = 0; y < src.height; y += 2) {
-    const uint8_t* top = src.pixels.data() + y * rowBytes;
+// Each destination byte is the rounded mean of the 2x2 source bytes of its channel. With the
+// pixel size known when compiled, the loop over a row's bytes vectorises.
+template <uint32_t kBpp>
+void HalveEvenRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint8_t* dst) {
+  const size_t rowBytes = size_t{width} * kBpp;
+  for (uint32_t y = 0; y < height; y += 2) {
+    const uint8_t* top = pixels + y * rowBytes;
     const uint8_t* bottom = top + rowBytes;
-    for (size_t x = 0; x < rowBytes; x += 2 * bpp) {
-      for (uint32_t c = 0; c < bpp; ++c) {
-        const uint32_t sum = top[x + c] + top[x + bpp + c] + bottom[x + c] + bottom[x + bpp + c];
+    for (size_t x = 0; x < rowBytes; x += 2 * kBpp) {
+      for (uint32_t c = 0; c < kBpp; ++c) {
+        const uint32_t sum = top[x + c] + top[x + kBpp + c] + bottom[x + c] + bottom[x + kBpp + c];
         *dst++ = static_cast<uint8_t>((sum + 2) >> 2);
       }
     }
   }
+}
+
+// Every pixel format the images hold is 1, 2 or 4 bytes.
+void HalveEvenPicture(const Image& src, uint32_t bpp, uint8_t* dst) {
+  const uint8_t* pixels = src.pixels.data();
+  if (bpp == 1) return HalveEvenRows<1>(pixels, src.width, src.height, dst);
+  if (bpp == 2) return HalveEvenRows<2>(pixels, src.width, src.height, dst);
+  HalveEvenRows<4>(pixels, src.width, src.height, dst);
 }
 
 bool IsConsistent(const Image& image, uint32_t bpp) {

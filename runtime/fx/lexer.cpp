@@ -32,6 +32,12 @@ class Lexer {
       } else if (c == '"') {
         if (!LexString(errorAt, error)) return false;
         tokens.push_back(Make(FxTokenKind::String, start));
+      } else if (c == '#') {
+        // Only a directive starts with '#', at the start of its line: after a token it is a
+        // damaged word, which would otherwise hide what follows from the parser.
+        errorAt = Here();
+        error = "unexpected '#'";
+        return false;
       } else {
         ++pos_;
         tokens.push_back(Make(FxTokenKind::Punct, start));

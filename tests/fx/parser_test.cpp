@@ -824,6 +824,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad.fx(2,1): error: unterminated comment"},
         BadEffect{"UnterminatedString", "string s = \"no end;\n",
                   "bad.fx(1,12): error: unterminated string"},
+        BadEffect{"DamagedKeyword", "float4 PS() : COLOR { return 1; }\ntechn#que T { }",
+                  "bad.fx(2,6): error: unexpected '#'"},
         BadEffect{"UnclosedBody", "float f() { return 1;",
                   "bad.fx(1,11): error: unexpected end of file: '{' is not closed"},
         BadEffect{"ZeroArraySize", "float a[0];",

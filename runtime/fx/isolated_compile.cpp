@@ -115,7 +115,7 @@ IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
   const int status = WaitFor(child);
 
   if (!finished) {
-    log = "it did not finish within " + (timeLimitMs % 1000 == 0
+    log = "it did not finish within " + (timeLimitMs >= 1000 && timeLimitMs % 1000 == 0
                                              ? std::to_string(timeLimitMs / 1000) + " s"
                                              : std::to_string(timeLimitMs) + " ms");
     return IsolatedCompile::CompilerFailed;

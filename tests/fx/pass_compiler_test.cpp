@@ -412,9 +412,11 @@ TEST(FxCompilerErrors, ACompilerThatTakesTooLongIsStoppedAtItsTimeLimit) {
   const std::string hlsl = "float4 VS(float4 p : POSITION) : POSITION { return p; }\n";
   std::vector<uint32_t> spirv;
   std::string log;
-  EXPECT_EQ(CompileHlslToSpirvIsolated(hlsl, true, "VS", spirv, log, 1),
+  // A compile takes about a millisecond once glslang is warm: no time at all is the one limit
+  // that every machine misses.
+  EXPECT_EQ(CompileHlslToSpirvIsolated(hlsl, true, "VS", spirv, log, 0),
             IsolatedCompile::CompilerFailed);
-  EXPECT_EQ(log, "it did not finish within 1 ms");
+  EXPECT_EQ(log, "it did not finish within 0 ms");
   EXPECT_EQ(CompileHlslToSpirvIsolated(hlsl, true, "VS", spirv, log), IsolatedCompile::Compiled);
   ASSERT_GT(spirv.size(), 5u);
   EXPECT_EQ(spirv[0], 0x07230203u);  // SPIR-V's magic number

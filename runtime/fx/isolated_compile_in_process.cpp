@@ -11,11 +11,9 @@ uint64_t g_compilesStarted = 0;
 
 IsolatedCompile CompileHlslToSpirvIsolated(const std::string& hlsl, bool vertex,
                                            const std::string& entry, std::vector<uint32_t>& spirv,
-                                           std::string& log, int timeLimitMs) {
-  spirv.clear();
-  log.clear();
-  PrepareGlslang();
+                                           std::string& log, int /*timeLimitMs*/) {
   ++g_compilesStarted;
+  // CompileHlslToSpirv clears the results and prepares glslang itself.
   return CompileHlslToSpirv(hlsl, vertex, entry, spirv, log) ? IsolatedCompile::Compiled
                                                              : IsolatedCompile::Refused;
 }

@@ -17,26 +17,30 @@ constexpr bool kTurned = !kGLProfile.textureSwizzle;
 // A format as the turned backend keeps it: RGBA8, with `pixels` naming the Direct3D bytes the
 // backend turns on the way up and down.
 constexpr GLTextureFormat Turned(GLenum pixels, uint32_t bytes) {
-  return GLTextureFormat{GL_RGBA8, pixels, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
-                         bytes};
+  return GLTextureFormat{
+      GL_RGBA8, pixels, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, bytes};
 }
 const GLTextureFormat kArgb =
-    kTurned ? Turned(GL_BGRA, 4)
-            : GLTextureFormat{GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA,
-                              {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 4};
+    kTurned
+        ? Turned(GL_BGRA, 4)
+        : GLTextureFormat{
+              GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, 4};
 const GLTextureFormat kXrgb =
-    kTurned ? Turned(kPixelFormatBGRX, 4)
-            : GLTextureFormat{GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA,
-                              {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, 4};
+    kTurned
+        ? Turned(kPixelFormatBGRX, 4)
+        : GLTextureFormat{
+              GL_RGBA8, kPixelFormatBGRA, kPixelTypeBGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, 4};
 const GLTextureFormat kL8 =
     kTurned ? Turned(GL_LUMINANCE, 1)
             : GLTextureFormat{GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, 1};
 const GLTextureFormat kA8 =
-    kTurned ? Turned(GL_ALPHA, 1)
-            : GLTextureFormat{GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, 1};
+    kTurned
+        ? Turned(GL_ALPHA, 1)
+        : GLTextureFormat{GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, 1};
 const GLTextureFormat kA8L8 =
-    kTurned ? Turned(GL_LUMINANCE_ALPHA, 2)
-            : GLTextureFormat{GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}, 2};
+    kTurned
+        ? Turned(GL_LUMINANCE_ALPHA, 2)
+        : GLTextureFormat{GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}, 2};
 
 // DXT1 takes the form with one bit of alpha, which Direct3D 9 samples as 0 on the blocks'
 // transparent texels.
